@@ -1,0 +1,27 @@
+// The program's one door to the terminal: standard input and output as the
+// streams of the menu loop, and everything the platform does around them.
+#pragma once
+
+#include "streams.hpp"
+#include "texts.hpp"
+
+struct Console {
+    Byte_source input;
+    Byte_sink output;
+    Encoding encoding; // what the terminal shows
+};
+
+// Sets up standard input and output: output to a terminal is written out
+// before every wait for input, other output is fully buffered.
+Console& open_console();
+
+// The closing pause after item 3: waits for one key press where the user can
+// give one, so that a console window stays open until then.
+void pause_console(Console& console);
+
+// At the end of the input, ends the line of a terminal's last prompt.
+void end_console_line(Console& console);
+
+// Writes out the rest of the output and returns the exit status: 0, or 1 with
+// one line on standard error when some output could not be written.
+int close_console(Console& console);

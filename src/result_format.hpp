@@ -1,0 +1,23 @@
+// Result digits: the exact value of a double, rounded to six decimals.
+#pragma once
+
+#include <cstddef>
+
+// Room for any double: a sign, 309 integer digits, the point and seven
+// decimals (a tie is printed with seven before it is rounded).
+inline constexpr std::size_t result_chars_max = 1 + 309 + 1 + 7;
+
+// Writes `value` into `buffer` in fixed notation with exactly six decimals and
+// returns the number of chars written (no terminating NUL). The decimals are
+// rounded from the exact binary value to the nearer six-decimal value, an exact
+// halfway value away from zero; a negative value keeps its '-' even when it
+// rounds to zero. '.' is the point whatever the locale; no grouping, no padding.
+// Requires `buffer` to hold result_chars_max chars.
+//   295.0                  -> "295.000000"
+//   50.629999999999995     -> "50.630000"
+//   0.0078125              -> "0.007813"          (a tie: 2^-7)
+//   -0.0078125             -> "-0.007813"
+//   63328279370908.9140625 -> "63328279370908.914063"
+//   -0.0000001             -> "-0.000000"
+//   1e20                   -> "100000000000000000000.000000"
+std::size_t format_result(double value, char* buffer);

@@ -1,0 +1,81 @@
+// This unit is compiled with -fexec-charset=CP949: its plain literals become
+// code page 949 bytes, while its u8 literals stay UTF-8. Both columns of the
+// table are therefore made by the compiler from the one text written here.
+#include "texts.hpp"
+
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+
+static_assert(sizeof("발견거리") == 8 + 1, "texts.cpp must be compiled with -fexec-charset=CP949");
+
+namespace {
+
+struct Text_entry {
+    const char* cp949;
+    std::size_t cp949_size;
+    const char8_t* utf8;
+    std::size_t utf8_size;
+};
+
+#define TEXT_ENTRY(literal) {literal, sizeof(literal) - 1, u8##literal, sizeof(u8##literal) - 1}
+
+// In the order of enum Text.
+constexpr Text_entry texts[] = {
+    TEXT_ENTRY("\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:"),
+    TEXT_ENTRY("본인시야:"),
+    TEXT_ENTRY("상대위장:"),
+    TEXT_ENTRY("발견거리="),
+    TEXT_ENTRY("수풀하나당 위장력 "),
+    TEXT_ENTRY("\n"),
+    TEXT_ENTRY("계속하려면 아무 키나 누르십시오 . . ."),
+    TEXT_ENTRY("sightcalc: 표준 출력에 쓰지 못했습니다: "),
+};
+
+#undef TEXT_ENTRY
+
+static_assert(std::size(texts) == static_cast<std::size_t>(Text::write_failed) + 1);
+
+bool equals_ignoring_case(const char* text, std::size_t size, const char* lower) {
+    if (std::strlen(lower) != size) {
+        return false;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Returns whether a locale name such as "ko_KR.UTF-8@euro" names UTF-8.
+bool names_utf8(const char* locale) {
+    const char* codeset = std::strchr(locale, '.');
+    if (codeset == nullptr) {
+        return false;
+    }
+    ++codeset;
+    const std::size_t size = std::strcspn(codeset, "@");
+    return equals_ignoring_case(codeset, size, "utf-8") ||
+           equals_ignoring_case(codeset, size, "utf8");
+}
+
+} // namespace
+
+Text_bytes text_bytes(Text text, Encoding encoding) {
+    const Text_entry& entry = texts[static_cast<std::size_t>(text)];
+    if (encoding == Encoding::utf8) {
+        return {reinterpret_cast<const char*>(entry.utf8), entry.utf8_size};
+    }
+    return {entry.cp949, entry.cp949_size};
+}
+
+Encoding encoding_for_locale(const char* lc_all, const char* lc_ctype, const char* lang) {
+    for (const char* setting : {lc_all, lc_ctype, lang}) {
+        if (setting != nullptr && *setting != '\0') {
+            return names_utf8(setting) ? Encoding::utf8 : Encoding::cp949;
+        }
+    }
+    return Encoding::cp949;
+}

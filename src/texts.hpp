@@ -1,0 +1,37 @@
+// Every text the program shows, in the encodings it can show them in.
+#pragma once
+
+#include <cstddef>
+
+enum class Text : unsigned char {
+    menu,              // the three menu lines and the selection prompt
+    sight_prompt,      // asks for the observer's own sight
+    camouflage_prompt, // asks for the opponent's camouflage
+    distance_label,    // stands before a detection distance
+    bush_label,        // stands before a camouflage per bush
+    line_end,
+    pause_prompt,      // the closing pause, where the program writes it itself
+    write_failed,      // stands before the reason, on standard error
+};
+
+enum class Encoding : unsigned char {
+    cp949, // the Korean code page; the default
+    utf8,
+};
+
+struct Text_bytes {
+    const char* data;
+    std::size_t size;
+};
+
+// Returns the bytes of `text` in `encoding`; they are not NUL-terminated.
+Text_bytes text_bytes(Text text, Encoding encoding);
+
+// Returns the encoding that the locale settings ask for: UTF-8 when the first
+// of LC_ALL, LC_CTYPE and LANG that is set and not empty names the UTF-8
+// codeset, code page 949 otherwise. Null stands for an unset variable.
+//   (nullptr, nullptr, "ko_KR.UTF-8")   -> utf8
+//   ("C", nullptr, "ko_KR.UTF-8")       -> cp949
+//   ("", "en_US.utf8", nullptr)         -> utf8
+//   (nullptr, nullptr, "ko_KR.EUC-KR")  -> cp949
+Encoding encoding_for_locale(const char* lc_all, const char* lc_ctype, const char* lang);
