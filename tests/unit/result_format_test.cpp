@@ -1,0 +1,145 @@
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "result_format.hpp"
+#include "visibility.hpp"
+
+namespace {
+
+std::string formatted(double value) {
+    char buffer[result_chars_max];
+    return std::string(buffer, format_result(value, buffer));
+}
+
+struct Row {
+    double value;
+    const char* printed;
+};
+
+void expect_rows(const Row* begin, const Row* end) {
+    for (const Row* row = begin; row != end; ++row) {
+        EXPECT_EQ(formatted(row->value), row->printed) << std::hexfloat << row->value;
+    }
+}
+
+TEST(FormatResult, RoundsToTheNearerSixDecimalValue) {
+    constexpr Row rows[] = {
+        {295.0,                    "295.000000"},
+        {0.0,                      "0.000000"},
+        {0.1,                      "0.100000"},
+        {335.51,                   "335.510000"},
+        {0x1.950a3d70a3d7p+5,      "50.630000"},   // 50.629999999999995
+        {5e-7,                     "0.000000"},    // the double lies just below the halfway point
+        {0.0000015,                "0.000002"},
+        {2.675,                    "2.675000"},
+        {0.9999995,                "1.000000"},
+        {9999999.9999999,          "10000000.000000"},
+    };
+    expect_rows(std::begin(rows), std::end(rows));
+}
+
+TEST(FormatResult, RoundsExactTiesAwayFromZero) {
+    // Round-half-even would print an even sixth decimal for each of these.
+    constexpr Row rows[] = {
+        {0x1p-7,                   "0.007813"},    // 0.0078125
+        {-0x1p-7,                  "-0.007813"},
+        {0.0390625,                "0.039063"},
+        {0.5078125,                "0.507813"},
+        {1000000.0078125,          "1000000.007813"},
+        {63328279370908.9140625,   "63328279370908.914063"},
+        {-63328279370908.9140625,  "-63328279370908.914063"},
+        {70368744177663.9765625,   "70368744177663.976563"},   // (2^53 - 3) / 128
+        {70368744177663.9921875,   "70368744177663.992188"},   // the largest tie
+        {0.0234375,                "0.023438"},    // odd sixth decimal: both rules agree
+    };
+    expect_rows(std::begin(rows), std::end(rows));
+}
+
+TEST(FormatResult, KeepsTheMinusOfValuesThatRoundToZero) {
+    constexpr Row rows[] = {
+        {-0.0,                     "-0.000000"},
+        {-1e-9,                    "-0.000000"},
+        {-0.0000004,               "-0.000000"},
+        {-DBL_TRUE_MIN,            "-0.000000"},
+        {-0.0000006,               "-0.000001"},
+    };
+    expect_rows(std::begin(rows), std::end(rows));
+}
+
+TEST(FormatResult, PrintsEveryIntegerDigitOfLargeValues) {
+    constexpr Row rows[] = {
+        {0x1p46,                   "70368744177664.000000"},
+        {0x1p53,                   "9007199254740992.000000"},
+        {1e20,                     "100000000000000000000.000000"},
+        {-4.6116860184273879e18,   "-4611686018427387904.000000"},
+    };
+    expect_rows(std::begin(rows), std::end(rows));
+    EXPECT_EQ(formatted(DBL_MAX).size(), 309 + 7u);
+    EXPECT_EQ(formatted(-DBL_MAX).size(), result_chars_max - 1);
+}
+
+// The exact decimal expansion, as printf gives it at a precision far beyond
+// where any double can come close to a halfway point, rounded by hand: a first
+// dropped digit of 5 or more adds one to the magnitude.
+std::string reference(double value) {
+    char exact[512];
+    std::snprintf(exact, sizeof exact, "%.70f", value);
+    std::string digits(exact, std::strchr(exact, '.') + 7);
+    if (digits.size() < std::strlen(exact) && exact[digits.size()] >= '5') {
+        std::size_t i = digits.size();
+        while (i-- > 0) {
+            if (digits[i] == '.') {
+                continue;
+            }
+            if (digits[i] == '-') {
+                break;
+            }
+            if (digits[i] != '9') {
+                ++digits[i];
+                return digits;
+            }
+            digits[i] = '0';
+        }
+        digits.insert(digits[0] == '-' ? 1 : 0, 1, '1');
+    }
+    return digits;
+}
+
+TEST(FormatResult, MatchesTheExactReference) {
+    std::mt19937_64 random(20261222);
+    std::uniform_int_distribution<std::int64_t> odd_128ths(0, (std::int64_t{1} << 52) - 1);
+    std::uniform_int_distribution<std::int32_t> any_int32(INT32_MIN, INT32_MAX);
+    std::uniform_int_distribution<std::int32_t> everyday(-1000, 1000);
+    std::uniform_int_distribution<int> exponent(-40, 80);
+    std::uniform_real_distribution<double> unit(1.0, 2.0);
+
+    auto check = [](double value) {
+        ASSERT_EQ(formatted(value), reference(value)) << std::hexfloat << value;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        // A tie and its neighbours on either side.
+        const double tie = static_cast<double>(2 * odd_128ths(random) + 1) / 128.0;
+        for (const double value : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)}) {
+            check(value);
+            check(-value);
+        }
+        // The doubles nearest a halfway point that is not one.
+        const double near_half = (static_cast<double>(everyday(random)) + 0.5) / 1e6;
+        check(near_half);
+        check(std::nextafter(near_half, 1.0));
+        // Values of every magnitude, and the results of both formulas.
+        check(std::ldexp(unit(random), exponent(random)));
+        check(detection_distance(any_int32(random), any_int32(random)));
+        check(detection_distance(everyday(random), everyday(random)));
+        check(camouflage_per_bush(any_int32(random)));
+    }
+}
+
+} // namespace
