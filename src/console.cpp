@@ -8,7 +8,11 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
+#include <wchar.h>
 #include <windows.h>
+
+#include "utf16.hpp"
 #else
 #include <csignal>
 #include <termios.h>
@@ -42,6 +46,43 @@ int write_fd(int fd, const void* bytes, io_size size) { return _write(fd, bytes,
 bool stdout_is_console() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+// A console whose output code page is not 949 still shows the texts when they
+// reach it as UTF-16; its code page stays as the user set it.
+bool drain_to_console_as_utf16(const char* bytes, std::size_t size) {
+    const HANDLE console_output = GetStdHandle(STD_OUTPUT_HANDLE);
+    static char16_t units[4096];
+    while (size > 0) {
+        const std::size_t piece = utf8_cut(bytes, size, size < std::size(units) ? size : std::size(units));
+        DWORD left = static_cast<DWORD>(utf8_to_utf16(bytes, piece, units));
+        const char16_t* next = units;
+        while (left > 0) {
+            DWORD written = 0;
+            if (!WriteConsoleW(console_output, next, left, &written, nullptr) || written == 0) {
+                output_error = EIO;
+                return false;
+            }
+            next += written;
+            left -= written;
+        }
+        bytes += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+// Runs the command processor's pause, which waits for a key. The command
+// processor is the one in the system folder, never one that a variable or the
+// folder the program was started from could put in its place.
+void run_pause_command() {
+    wchar_t command_processor[MAX_PATH + 16];
+    const UINT folder_length = GetSystemDirectoryW(command_processor, MAX_PATH);
+    if (folder_length == 0 || folder_length >= MAX_PATH) {
+        return;
+    }
+    wcscpy(command_processor + folder_length, L"\\cmd.exe");
+    _wspawnl(_P_WAIT, command_processor, L"cmd.exe", L"/c", L"pause", nullptr);
 }
 
 #else
@@ -144,16 +185,21 @@ void wait_for_key() {
 } // namespace
 
 Console& open_console() {
+    bool (*drain)(const char*, std::size_t) = drain_to_stdout;
 #ifdef _WIN32
     output_is_terminal = stdout_is_console();
     console.encoding = Encoding::cp949;
+    if (output_is_terminal && GetConsoleOutputCP() != 949) {
+        console.encoding = Encoding::utf8;
+        drain = drain_to_console_as_utf16;
+    }
 #else
     output_is_terminal = isatty(stdout_fd) != 0;
     console.encoding =
         encoding_for_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 #endif
     console.input = {input_buffer, input_buffer, refill_from_stdin};
-    console.output = {output_buffer, 0, sizeof output_buffer, drain_to_stdout, false};
+    console.output = {output_buffer, 0, sizeof output_buffer, drain, false};
     return console;
 }
 
@@ -162,7 +208,7 @@ void pause_console(Console& console) {
         return;
     }
 #ifdef _WIN32
-    std::system("pause");
+    run_pause_command();
 #else
     // sh has no pause command; the program waits itself, where a key can come.
     if (!output_is_terminal || isatty(stdin_fd) == 0) {

@@ -37,5 +37,7 @@ inline bool flush(Byte_sink& sink) {
     return !sink.failed;
 }
 
-// Appends `size` bytes to `sink`, writing out the buffer whenever it fills.
+// Appends `size` bytes to `sink`, writing out what waits first if they do not
+// fit. A piece that fits in the buffer thus reaches one drain whole, and a
+// drain never sees a character cut in two.
 void put_bytes(Byte_sink& sink, const char* bytes, std::size_t size);
