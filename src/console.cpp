@@ -27,7 +27,7 @@ constexpr int stderr_fd = 2;
 
 unsigned char input_buffer[1 << 16];
 char output_buffer[1 << 16];
-Console console;
+Console standard_console;
 bool output_is_terminal;
 int output_error; // errno of the write that failed
 
@@ -125,7 +125,7 @@ bool drain_to_stdout(const char* bytes, std::size_t size) {
 bool refill_from_stdin(Byte_source& source) {
     // A prompt must be on the screen before the program waits for its answer.
     if (output_is_terminal) {
-        flush(console.output);
+        flush(standard_console.output);
     }
     for (;;) {
         const auto got = read_fd(stdin_fd, input_buffer, sizeof input_buffer);
@@ -188,19 +188,19 @@ Console& open_console() {
     bool (*drain)(const char*, std::size_t) = drain_to_stdout;
 #ifdef _WIN32
     output_is_terminal = stdout_is_console();
-    console.encoding = Encoding::cp949;
+    standard_console.encoding = Encoding::cp949;
     if (output_is_terminal && GetConsoleOutputCP() != 949) {
-        console.encoding = Encoding::utf8;
+        standard_console.encoding = Encoding::utf8;
         drain = drain_to_console_as_utf16;
     }
 #else
     output_is_terminal = isatty(stdout_fd) != 0;
-    console.encoding =
+    standard_console.encoding =
         encoding_for_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 #endif
-    console.input = {input_buffer, input_buffer, refill_from_stdin};
-    console.output = {output_buffer, 0, sizeof output_buffer, drain, false};
-    return console;
+    standard_console.input = {input_buffer, input_buffer, refill_from_stdin};
+    standard_console.output = {output_buffer, 0, sizeof output_buffer, drain, false};
+    return standard_console;
 }
 
 void pause_console(Console& console) {

@@ -1,0 +1,118 @@
+// Whole sessions from arbitrary bytes: the menu loop runs over the input until
+// it ends, and its output must be nothing but the program's own texts and
+// well-formed result lines, in the right order, and bounded by the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "session.hpp"
+#include "texts.hpp"
+
+namespace {
+
+std::string written;
+
+bool collect(const char* bytes, std::size_t size) {
+    written.append(bytes, size);
+    return true;
+}
+
+bool no_more_input(Byte_source&) { return false; }
+
+std::string_view text(Text id, Encoding encoding) {
+    const Text_bytes bytes = text_bytes(id, encoding);
+    return {bytes.data, bytes.size};
+}
+
+[[noreturn]] void fail(const char* what, std::size_t at) {
+    std::fprintf(stderr, "%s at output byte %zu\n", what, at);
+    std::abort();
+}
+
+// Takes a result number at the head of `rest`: an optional '-', digits
+// without a needless leading zero, '.', six digits. Returns its length, 0 if none.
+std::size_t result_number_length(std::string_view rest) {
+    std::size_t i = rest.starts_with('-') ? 1 : 0;
+    const std::size_t digits_from = i;
+    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i;
+    const std::size_t integer_digits = i - digits_from;
+    if (integer_digits == 0 || (integer_digits > 1 && rest[digits_from] == '0')) return 0;
+    // |result| <= 2^31 + (2^31 / 100) * (2^31 + 50) < 10^17
+    if (integer_digits > 17 || i + 7 > rest.size() || rest[i] != '.') return 0;
+    for (std::size_t k = i + 1; k < i + 7; ++k) {
+        if (rest[k] < '0' || rest[k] > '9') return 0;
+    }
+    return i + 7;
+}
+
+// Walks the output as the menu loop's grammar allows: a menu, then for item 1
+// the sight prompt(s), the camouflage prompt(s) and a distance line; for item 2
+// the sight prompt(s) and a bush line; each prompt may repeat after a bad line.
+void check_output(std::string_view out, Encoding encoding, std::size_t input_size) {
+    const std::string_view menu = text(Text::menu, encoding);
+    const std::string_view sight = text(Text::sight_prompt, encoding);
+    const std::string_view camouflage = text(Text::camouflage_prompt, encoding);
+    const std::string_view distance = text(Text::distance_label, encoding);
+    const std::string_view bush = text(Text::bush_label, encoding);
+    const std::string_view line_end = text(Text::line_end, encoding);
+
+    // At most one prompt per input byte, and a result line needs five bytes.
+    if (out.size() > menu.size() + input_size * (menu.size() + 16)) {
+        fail("output out of bounds", out.size());
+    }
+    if (!out.starts_with(menu)) fail("no menu first", 0);
+
+    std::size_t at = 0;
+    std::string_view previous; // the last text seen
+    while (at < out.size()) {
+        const std::string_view rest = out.substr(at);
+        std::string_view seen;
+        for (const std::string_view prompt : {menu, sight, camouflage}) {
+            if (rest.starts_with(prompt)) seen = prompt;
+        }
+        if (seen.empty()) {
+            const bool is_distance = rest.starts_with(distance);
+            const bool is_bush = rest.starts_with(bush);
+            if (!is_distance && !is_bush) fail("unknown text", at);
+            if (previous != (is_distance ? camouflage : sight)) fail("result out of order", at);
+            const std::size_t label = (is_distance ? distance : bush).size();
+            const std::size_t number = result_number_length(rest.substr(label));
+            if (number == 0) fail("malformed result", at);
+            const std::string_view digits = rest.substr(label, number);
+            if (is_bush && !digits.ends_with(".000000") && !digits.ends_with(".500000")) {
+                fail("camouflage per bush is not a multiple of 0.5", at);
+            }
+            if (!rest.substr(label + number).starts_with(line_end)) fail("no line end", at);
+            seen = rest.substr(0, label + number + line_end.size());
+            if (!out.substr(at + seen.size()).starts_with(menu) && at + seen.size() != out.size()) {
+                fail("no menu after a result", at);
+            }
+        } else if (seen == camouflage && previous != sight && previous != camouflage) {
+            fail("camouflage asked before sight", at);
+        }
+        previous = seen == menu || seen == sight || seen == camouflage ? seen : menu;
+        at += seen.size();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static char buffer[64]; // small, so that sessions cross many drains
+    for (const Encoding encoding : {Encoding::cp949, Encoding::utf8}) {
+        written.clear();
+        Byte_source input = {data, data + size, no_more_input};
+        Byte_sink output = {buffer, 0, sizeof buffer, collect, false};
+        const Session_end end = run_session(input, output, encoding);
+        flush(output);
+        if (end == Session_end::output_failed) fail("output failed", written.size());
+        if (end == Session_end::end_of_input && input.next != input.end) {
+            fail("input left over at its end", written.size());
+        }
+        check_output(written, encoding, size);
+    }
+    return 0;
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Fuzzes whole sessions for as long as asked: scripts/fuzz.sh [seconds]
+# (default 600). New inputs that add coverage go to build/fuzz/corpus; a crash
+# leaves its input in build/fuzz/ as crash-*. Needs clang and libclang-rt-14-dev.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-600}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+mkdir -p build/fuzz/corpus
+cd build/fuzz
+exec ./fuzz/session_fuzzer -max_total_time="$seconds" -print_final_stats=1 \
+  -max_len=4096 -jobs=1 corpus ../../fuzz/corpus
