@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
-# Builds the calculator and runs every test: the native suite, then the
-# 32-bit Windows suite under wine. Where the Windows tools are missing, the
-# Windows suite is skipped with a note, except in CI (CI=true), where that fails.
+# Builds the calculator and runs every test: the native suite, the native
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer, a replay
+# of the fuzz corpus, and the 32-bit Windows suite under wine. A suite whose
+# tools are missing is skipped with a note naming the packages, except in CI
+# (CI=true), where that fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --workflow --preset check
+# run_suite PRESET "PACKAGES" TOOL...: runs the workflow PRESET if every TOOL
+# is there.
+run_suite() {
+  local preset=$1 packages=$2 missing=()
+  shift 2
+  for tool in "$@"; do
+    [[ -e "$tool" ]] || command -v "$tool" >/dev/null || missing+=("$tool")
+  done
+  if ((${#missing[@]} == 0)); then
+    cmake --workflow --preset "$preset"
+  elif [[ "${CI:-}" == true ]]; then
+    echo "FAILED: the $preset suite needs ${missing[*]} (apt-get install $packages)" >&2
+    exit 1
+  else
+    echo "SKIPPED: the $preset suite (missing ${missing[*]}); install: apt-get install $packages"
+  fi
+}
 
-windows_tools=(i686-w64-mingw32-g++-posix wine wineserver)
-missing=()
-for tool in "${windows_tools[@]}"; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if ((${#missing[@]} == 0)); then
-  cmake --workflow --preset win32
-elif [[ "${CI:-}" == true ]]; then
-  echo "FAILED: the Windows suite needs ${missing[*]}; see .ci/run for the packages" >&2
-  exit 1
-else
-  echo "SKIPPED: the Windows suite (missing ${missing[*]})." \
-    "Install: dpkg --add-architecture i386 && apt-get update &&" \
-    "apt-get install g++-mingw-w64-i686-posix wine wine32:i386"
-fi
+cmake --workflow --preset check
+run_suite sanitize "g++" g++
+run_suite fuzz "clang libclang-rt-14-dev" clang++ \
+  /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
+run_suite win32 "g++-mingw-w64-i686-posix wine wine32:i386 (after dpkg --add-architecture i386)" \
+  i686-w64-mingw32-g++-posix wine wineserver

@@ -25,7 +25,8 @@ std::size_t utf8_to_utf16(const char* bytes, std::size_t size, char16_t* units) 
     std::size_t i = 0;
     while (i < size) {
         const std::size_t length = sequence_length(in[i]);
-        char32_t code_point = length == 1 ? in[i] : in[i] & (0x7F >> length);
+        constexpr unsigned lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+        char32_t code_point = in[i] & lead_bits[length];
         bool well_formed = length != 0 && i + length <= size;
         for (std::size_t k = 1; well_formed && k < length; ++k) {
             well_formed = is_continuation(in[i + k]);

@@ -1,7 +1,9 @@
 """The calculator as a process: exit statuses and standard error when its
 standard streams are missing, full or closed early."""
 import os
+import signal
 import subprocess
+import tempfile
 import unittest
 
 PROGRAM = os.environ["SIGHTCALC"]
@@ -52,6 +54,74 @@ class EndedInput(unittest.TestCase):
         with open(os.devnull, "rb") as empty:
             result = run(None, stdin=empty)
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, MENU, b""))
+
+
+class BrokenPipe(unittest.TestCase):
+    """A reader that goes away early must not leave the program running."""
+
+    def run_into_closed_pipe(self, **options):
+        reader_gone = subprocess.Popen(
+            [PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            env=ENV, bufsize=0, **options)
+        reader_gone.stdout.close()
+        try:
+            # Endless input: the program would never reach its end by itself.
+            while reader_gone.poll() is None:
+                reader_gone.stdin.write(b"1 400 30\n" * 1000)
+        except BrokenPipeError:
+            pass
+        reader_gone.stdin.close()
+        status = reader_gone.wait(timeout=60)
+        with reader_gone.stderr:
+            return status, reader_gone.stderr.read()
+
+    def test_ends_by_its_signal(self):
+        status, _ = self.run_into_closed_pipe()
+        self.assertEqual(status, -signal.SIGPIPE)
+
+    def test_reports_the_failure_where_the_signal_is_ignored(self):
+        status, stderr = self.run_into_closed_pipe(
+            preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+        self.assertEqual(status, 1)
+        self.assertEqual(len(stderr.splitlines()), 1, stderr)
+
+
+GNU_TIME = "/usr/bin/time"
+
+
+def peak_memory_kib(typed):
+    """Runs the program on `typed`; returns its exit status and peak RSS in KiB.
+
+    GNU time measures it: the rusage of a child of this process would count
+    the pages it shared with the Python interpreter before its exec."""
+    with tempfile.TemporaryFile() as source, tempfile.NamedTemporaryFile("r") as report:
+        source.write(typed)
+        source.seek(0)
+        process = subprocess.run([GNU_TIME, "-o", report.name, "-f", "%M", PROGRAM],
+                                 stdin=source, stdout=subprocess.DEVNULL, env=ENV, timeout=120)
+        return process.returncode, int(report.read().split()[-1])
+
+
+@unittest.skipUnless(os.path.exists(GNU_TIME) or os.environ.get("CI") == "true",
+                     "needs GNU time (Debian package time)")
+class HugeInput(unittest.TestCase):
+    """Megabytes of input: memory stays flat and the session ends."""
+
+    def test_memory_stays_flat(self):
+        _, baseline = peak_memory_kib(b"3\n")
+        inputs = {
+            "a million digits on one line": b"1" * 1_000_000 + b"\n3\n",
+            "a million empty lines": b"\n" * 1_000_000 + b"3\n",
+            "NUL bytes": b"\0" * 1_000_000 + b"\n3\n",
+            "bytes above 127": bytes(range(128, 256)) * 8000 + b"\n3\n",
+            "CR LF lines": b"1\r\n400\r\n30\r\n" * 100_000 + b"3\r\n",
+            "bad lines": b"x\n" * 500_000 + b"3\n",
+        }
+        for name, typed in inputs.items():
+            with self.subTest(name):
+                status, peak = peak_memory_kib(typed)
+                self.assertEqual(status, 0)
+                self.assertLess(peak - baseline, 1024, f"{peak} KiB against {baseline} KiB")
 
 
 if __name__ == "__main__":

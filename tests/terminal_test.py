@@ -115,6 +115,15 @@ class AtATerminal(unittest.TestCase):
                 self.assertEqual(termios.tcgetattr(term.fd), term.settings)
                 term.close()
 
+    def test_hang_up_during_the_pause_ends_the_program(self):
+        term = Terminal(LANG="C.UTF-8")
+        term.expect(MENU)
+        term.type(b"3\n")
+        term.expect(PAUSE)
+        term.close()  # the terminal goes away
+        status = term.exit_status()
+        self.assertTrue(os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGHUP)
+
 
 if __name__ == "__main__":
     unittest.main()
