@@ -25,17 +25,12 @@ std::size_t format_result(double value, char* buffer) {
         return static_cast<std::size_t>(
             std::to_chars(buffer, limit, value, std::chars_format::fixed, 6).ptr - buffer);
     }
-    // A tie has exactly seven decimals, the seventh a 5: print them exactly,
-    // drop the 5 and add one unit of the sixth decimal to the magnitude.
+    // A tie, k / 128 for an odd k, is k * 78125 / 10^7: it has exactly seven
+    // decimals, and as 78125 * k ends in 25 or 75, they end in 25 or 75. Print
+    // them exactly, drop the 5 and round the 2 or 7 up: there is no carry.
     char* const seventh = std::to_chars(buffer, limit, value, std::chars_format::fixed, 7).ptr - 1;
-    assert(*seventh == '5');
-    // The fraction of a tie is at most 127/128 = 0.9921875, so its six
-    // decimals are never all nines and the carry stops before the point.
-    char* digit = seventh - 1;
-    while (*digit == '9') {
-        *digit-- = '0';
-    }
-    assert(*digit >= '0' && *digit < '9');
-    ++*digit;
+    char* const sixth = seventh - 1;
+    assert(*seventh == '5' && (*sixth == '2' || *sixth == '7'));
+    ++*sixth;
     return static_cast<std::size_t>(seventh - buffer);
 }

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs the native suite with coverage counters and writes a report of what the
+# tests leave unexercised: build/coverage/coverage.html, and a summary here.
+# Needs gcovr (Debian package gcovr).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+find build/coverage -name '*.gcda' -delete 2>/dev/null || true
+cmake --workflow --preset coverage
+gcovr --root . --filter src/ --object-directory build/coverage \
+  --html-details build/coverage/coverage.html --txt - --branches \
+  --exclude-unreachable-branches --exclude-throw-branches
+gcovr --root . --filter src/ --object-directory build/coverage --txt -
