@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the calculator and runs every test: the native suite, the native
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer, a replay
-# of the fuzz corpus, and the 32-bit Windows suite under wine. A suite whose
+# of the fuzz corpus, a build of the benchmarks (not run: timings are not
+# tests), and the 32-bit Windows suite under wine. A suite whose
 # tools are missing is skipped with a note naming the packages, except in CI
 # (CI=true), where that fails.
 set -euo pipefail
@@ -29,5 +30,6 @@ cmake --workflow --preset check
 run_suite sanitize "g++" g++
 run_suite fuzz "clang libclang-rt-14-dev" clang++ \
   /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
+run_suite bench "libbenchmark-dev" /usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake
 run_suite win32 "g++-mingw-w64-i686-posix wine wine32:i386 (after dpkg --add-architecture i386)" \
   i686-w64-mingw32-g++-posix wine wineserver

@@ -11,4 +11,4 @@ cmake --build --preset fuzz
 mkdir -p build/fuzz/corpus
 cd build/fuzz
 exec ./fuzz/session_fuzzer -max_total_time="$seconds" -print_final_stats=1 \
-  -max_len=4096 -jobs=1 corpus ../../fuzz/corpus
+  -max_len=4096 corpus ../../fuzz/corpus

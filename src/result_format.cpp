@@ -3,6 +3,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -12,7 +13,11 @@ namespace {
 // multiple of 2^-7. A double of magnitude 2^46 or more has no such fraction.
 bool is_six_decimal_tie(double value) {
     const double in_128ths = std::fabs(value) * 128.0; // exact: a power of two
-    return in_128ths < 0x1p53 && std::fmod(in_128ths, 2.0) == 1.0;
+    if (!(in_128ths < 0x1p53)) {
+        return false; // no fraction left, or not a number
+    }
+    const auto whole = static_cast<std::uint64_t>(in_128ths);
+    return static_cast<double>(whole) == in_128ths && whole % 2 == 1;
 }
 
 } // namespace

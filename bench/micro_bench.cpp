@@ -1,0 +1,114 @@
+// The formatter and the number reader against the standard library's ways of
+// doing the same work.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "result_format.hpp"
+#include "session.hpp"
+#include "visibility.hpp"
+
+namespace {
+
+// Everyday results of both formulas.
+std::vector<double> everyday_results() {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> sight(0, 1000);
+    std::uniform_int_distribution<int> camouflage(0, 100);
+    std::vector<double> results(4096);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        results[i] = i % 5 == 0 ? camouflage_per_bush(sight(random))
+                                : detection_distance(sight(random), camouflage(random));
+    }
+    return results;
+}
+
+void format_result_bench(benchmark::State& state) {
+    const std::vector<double> results = everyday_results();
+    char buffer[result_chars_max];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(format_result(results[i++ % results.size()], buffer));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(format_result_bench)->Name("format_result");
+
+void snprintf_bench(benchmark::State& state) {
+    const std::vector<double> results = everyday_results();
+    char buffer[result_chars_max];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            std::snprintf(buffer, sizeof buffer, "%.6f", results[i++ % results.size()]));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(snprintf_bench)->Name("snprintf(\"%.6f\")");
+
+void to_chars_bench(benchmark::State& state) {
+    const std::vector<double> results = everyday_results();
+    char buffer[result_chars_max];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::to_chars(buffer, buffer + sizeof buffer,
+                                               results[i++ % results.size()],
+                                               std::chars_format::fixed, 6));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(to_chars_bench)->Name("to_chars(fixed, 6)");
+
+// Numbers as a session types them: one a line, up to four digits.
+std::string typed_numbers() {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> value(0, 1000);
+    std::string text;
+    for (int i = 0; i < 100000; ++i) {
+        text += std::to_string(value(random)) + "\n";
+    }
+    return text;
+}
+
+bool no_more_input(Byte_source&) { return false; }
+
+void read_number_bench(benchmark::State& state) {
+    const std::string text = typed_numbers();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::int64_t numbers = 0;
+    for (auto _ : state) {
+        Byte_source source = {bytes, bytes + text.size(), no_more_input};
+        std::int32_t value = 0;
+        while (read_number(source, value) == Read_status::number) {
+            benchmark::DoNotOptimize(value);
+            ++numbers;
+        }
+    }
+    state.SetItemsProcessed(numbers);
+}
+BENCHMARK(read_number_bench)->Name("read_number");
+
+void scanf_bench(benchmark::State& state) {
+    std::string text = typed_numbers();
+    std::int64_t numbers = 0;
+    for (auto _ : state) {
+        FILE* stream = fmemopen(text.data(), text.size(), "r");
+        int value = 0;
+        while (std::fscanf(stream, " %d", &value) == 1) {
+            benchmark::DoNotOptimize(value);
+            ++numbers;
+        }
+        std::fclose(stream);
+    }
+    state.SetItemsProcessed(numbers);
+}
+BENCHMARK(scanf_bench)->Name("fscanf(\" %d\")");
+
+} // namespace
+
+BENCHMARK_MAIN();

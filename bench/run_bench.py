@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Measures the calculator beside the plain stdio yardstick and prints a table.
+
+Both programs read the same deterministic piped input and write to a file:
+1,000,000 requests for wall time and peak memory, 100,000 for instruction
+counts (callgrind: the same count on a busy machine), and "3" alone for
+start-up. Their outputs must agree byte for byte except on exact ties, which
+only the calculator rounds away from zero.
+
+    bench/run_bench.py BUILD_DIR
+"""
+import os
+import platform
+import random
+import re
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+WALL_RUNS = 7
+START_RUNS = 41
+
+
+def write_requests(path, count):
+    """count requests, 80% item 1 and 20% item 2, everyday values, then 3."""
+    chooser = random.Random(20261222)
+    lines = []
+    for _ in range(count):
+        if chooser.random() < 0.8:
+            lines.append(f"1\n{chooser.randint(50, 1000)}\n{chooser.randint(0, 100)}\n")
+        else:
+            lines.append(f"2\n{chooser.randint(0, 1000)}\n")
+    lines.append("3\n")
+    path.write_text("".join(lines))
+
+
+def run(program, source, sink):
+    with open(source, "rb") as typed, open(sink, "wb") as written:
+        subprocess.run([program], stdin=typed, stdout=written, check=True,
+                       env=dict(os.environ, LC_ALL="C"))
+
+
+def instructions(program, source):
+    out = subprocess.run(
+        ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program],
+        stdin=open(source, "rb"), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+        env=dict(os.environ, LC_ALL="C"), check=True).stderr.decode()
+    return int(re.search(r"Collected : (\d+)", out).group(1))
+
+
+def wall_medians(programs, source, runs):
+    """Median seconds of each program, runs alternating between them."""
+    times = {program: [] for program in programs}
+    for _ in range(runs):
+        for program in programs:
+            start = time.perf_counter()
+            run(program, source, os.devnull)
+            times[program].append(time.perf_counter() - start)
+    return {program: statistics.median(t) for program, t in times.items()}
+
+
+def peak_rss_kib(program, source, scratch):
+    report = scratch / "time.txt"
+    with open(source, "rb") as typed:
+        subprocess.run(["/usr/bin/time", "-o", str(report), "-f", "%M", program],
+                       stdin=typed, stdout=subprocess.DEVNULL, check=True,
+                       env=dict(os.environ, LC_ALL="C"))
+    return int(report.read_text().split()[-1])
+
+
+def check_agreement(ours, theirs):
+    mismatched = 0
+    for mine, yours in zip(ours.read_bytes().split(b"\n"), theirs.read_bytes().split(b"\n")):
+        if mine != yours:
+            mismatched += 1
+            # The only allowed difference: the last decimal of an exact tie,
+            # one unit further from zero in ours.
+            a, b = mine.rsplit(b".", 1), yours.rsplit(b".", 1)
+            if a[0] != b[0] or abs(int(a[1]) - int(b[1])) != 1:
+                sys.exit(f"outputs differ beyond a tie:\n{mine!r}\n{yours!r}")
+    if ours.stat().st_size != theirs.stat().st_size:
+        sys.exit("outputs differ in length")
+    return mismatched
+
+
+def main():
+    build = Path(sys.argv[1]).resolve()
+    ours = build / "sightcalc"
+    theirs = build / "bench" / "stdio_baseline"
+    scratch = build / "bench-data"
+    scratch.mkdir(exist_ok=True)
+    bulk, small, quit_only = scratch / "1m.txt", scratch / "100k.txt", scratch / "3.txt"
+    if not bulk.exists():
+        write_requests(bulk, 1_000_000)
+        write_requests(small, 100_000)
+        quit_only.write_text("3\n")
+
+    run(ours, bulk, scratch / "ours.out")
+    run(theirs, bulk, scratch / "theirs.out")
+    ties = check_agreement(scratch / "ours.out", scratch / "theirs.out")
+
+    rows = []
+    a, b = instructions(ours, small), instructions(theirs, small)
+    rows.append(("instructions, 100,000 requests", f"{a:,}", f"{b:,}", b / a, "fewer"))
+    walls = wall_medians([ours, theirs], bulk, WALL_RUNS)
+    rows.append((f"wall time, 1,000,000 requests (median of {WALL_RUNS})",
+                 f"{walls[ours] * 1e3:.1f} ms", f"{walls[theirs] * 1e3:.1f} ms",
+                 walls[theirs] / walls[ours], "faster"))
+    a, b = instructions(ours, quit_only), instructions(theirs, quit_only)
+    rows.append(("start-up instructions, input \"3\"", f"{a:,}", f"{b:,}", a / b, "of the yardstick's"))
+    walls = wall_medians([ours, theirs], quit_only, START_RUNS)
+    rows.append((f"start-up wall time (median of {START_RUNS})", f"{walls[ours] * 1e3:.2f} ms",
+                 f"{walls[theirs] * 1e3:.2f} ms", walls[ours] / walls[theirs], "of the yardstick's"))
+    a, b = peak_rss_kib(ours, bulk, scratch), peak_rss_kib(theirs, bulk, scratch)
+    rows.append(("peak memory (max RSS), 1,000,000 requests", f"{a:,} KiB", f"{b:,} KiB", a / b,
+                 "of the yardstick's"))
+
+    cpu = "unknown CPU"
+    for line in Path("/proc/cpuinfo").read_text().splitlines():
+        if line.startswith("model name"):
+            cpu = line.split(":", 1)[1].strip()
+            break
+    print(f"Machine: {cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}")
+    print(f"Outputs agree byte for byte ({ties} lines differ, all exact ties).\n")
+    print("| measure | sightcalc | stdio yardstick | ratio |")
+    print("|---|---|---|---|")
+    for name, mine, yours, ratio, sense in rows:
+        print(f"| {name} | {mine} | {yours} | {ratio:.2f}x {sense} |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the calculator and the stdio yardstick in Release and prints the
+# side-by-side table, then the formatter and reader micro-benchmarks.
+# Needs valgrind, GNU time (package time) and libbenchmark-dev.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --workflow --preset bench
+python3 bench/run_bench.py build/bench
+build/bench/bench/micro_bench --benchmark_min_time=0.2
