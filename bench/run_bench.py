@@ -122,8 +122,10 @@ def main():
         if line.startswith("model name"):
             cpu = line.split(":", 1)[1].strip()
             break
-    print(f"Machine: {cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}")
-    print(f"Outputs agree byte for byte ({ties} lines differ, all exact ties).\n")
+    memory_gib = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30
+    print(f"Machine: {cpu}, {len(os.sched_getaffinity(0))} CPUs visible, {memory_gib:.0f} GiB, "
+          f"{platform.system()} {platform.release()}")
+    print(f"Outputs agree byte for byte but for {ties} lines, all exact ties.\n")
     print("| measure | sightcalc | stdio yardstick | ratio |")
     print("|---|---|---|---|")
     for name, mine, yours, ratio, sense in rows:
