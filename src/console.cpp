@@ -54,7 +54,8 @@ bool drain_to_console_as_utf16(const char* bytes, std::size_t size) {
     const HANDLE console_output = GetStdHandle(STD_OUTPUT_HANDLE);
     static char16_t units[4096];
     while (size > 0) {
-        const std::size_t piece = utf8_cut(bytes, size, size < std::size(units) ? size : std::size(units));
+        const std::size_t piece =
+            utf8_cut(bytes, size, size < std::size(units) ? size : std::size(units));
         DWORD left = static_cast<DWORD>(utf8_to_utf16(bytes, piece, units));
         const char16_t* next = units;
         while (left > 0) {

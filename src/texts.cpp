@@ -18,7 +18,8 @@ struct Text_entry {
     std::size_t utf8_size;
 };
 
-#define TEXT_ENTRY(literal) {literal, sizeof(literal) - 1, u8##literal, sizeof(u8##literal) - 1}
+#define TEXT_ENTRY(literal)                                                                        \
+    { literal, sizeof(literal) - 1, u8##literal, sizeof(u8##literal) - 1 }
 
 // In the order of enum Text.
 constexpr Text_entry texts[] = {

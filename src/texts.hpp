@@ -9,7 +9,7 @@ enum class Text : unsigned char {
     camouflage_prompt, // asks for the opponent's camouflage
     distance_label,    // stands before a detection distance
     bush_label,        // stands before a camouflage per bush
-    line_end,
+    line_end,          // a line feed, which Windows writes as CR LF
     pause_prompt,      // the closing pause, where the program writes it itself
     write_failed,      // stands before the reason, on standard error
 };

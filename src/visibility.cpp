@@ -18,6 +18,4 @@ double detection_distance(std::int32_t sight, std::int32_t camouflage) {
     return static_cast<double>(sight) - hidden;
 }
 
-double camouflage_per_bush(std::int32_t sight) {
-    return sight_above_floor(sight) * 0.5;
-}
+double camouflage_per_bush(std::int32_t sight) { return sight_above_floor(sight) * 0.5; }

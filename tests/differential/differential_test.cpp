@@ -59,7 +59,8 @@ Binary64 round_to_binary64(bool negative, u128 magnitude, int exponent, bool bel
 
 // camouflage / 100.0
 Binary64 share(std::int32_t camouflage) {
-    const u128 magnitude = static_cast<u128>(camouflage < 0 ? -std::int64_t{camouflage} : camouflage);
+    const u128 magnitude =
+        static_cast<u128>(camouflage < 0 ? -std::int64_t{camouflage} : camouflage);
     const u128 scaled = magnitude << 64;
     return round_to_binary64(camouflage < 0, scaled / 100, -64, scaled % 100 != 0);
 }
@@ -76,8 +77,8 @@ Binary64 minus(std::int64_t s, Binary64 m) {
     const i128 left = static_cast<i128>(s) << -exponent;
     const i128 right = static_cast<i128>(m.mantissa) << (m.exponent - exponent);
     const i128 difference = left - (m.negative ? -right : right);
-    return round_to_binary64(difference < 0, static_cast<u128>(difference < 0 ? -difference : difference),
-                             exponent);
+    return round_to_binary64(
+        difference < 0, static_cast<u128>(difference < 0 ? -difference : difference), exponent);
 }
 
 std::string decimal(u128 value) {
@@ -149,16 +150,19 @@ int main(int argc, char** argv) {
 
     auto check = [&](std::int32_t sight, std::int32_t camouflage) {
         expect(printed(detection_distance(sight, camouflage)),
-               reference_distance(sight, camouflage, ties), "detection_distance", sight, camouflage);
+               reference_distance(sight, camouflage, ties), "detection_distance", sight,
+               camouflage);
         expect(printed(camouflage_per_bush(sight)), reference_bush(sight), "camouflage_per_bush",
                sight, 0);
         ++checked;
     };
 
     // The extremes, against a spread of camouflages.
-    const std::int32_t camouflages[] = {INT32_MIN, INT32_MIN + 1, -100, -1, 0, 1, 7, 50, 99, 100, 101, INT32_MAX};
+    const std::int32_t camouflages[] = {INT32_MIN, INT32_MIN + 1, -100, -1,       0, 1, 7, 50,
+                                        99,        100,           101,  INT32_MAX};
     for (std::int64_t sight = INT32_MIN; sight <= INT32_MIN + 60; ++sight) {
-        for (const std::int32_t camouflage : camouflages) check(static_cast<std::int32_t>(sight), camouflage);
+        for (const std::int32_t camouflage : camouflages)
+            check(static_cast<std::int32_t>(sight), camouflage);
     }
     for (const std::int32_t sight : {INT32_MAX, INT32_MAX - 1, 0, 49, 50, 51}) {
         for (const std::int32_t camouflage : camouflages) check(sight, camouflage);

@@ -26,6 +26,7 @@ constexpr Read_status number = Read_status::number;
 constexpr Read_status not_a_number = Read_status::not_a_number;
 constexpr Read_status end_of_input = Read_status::end_of_input;
 
+// clang-format off
 constexpr Read_case read_cases[] = {
     // input              status         value          left
     {"42",                number,        42,            ""},
@@ -49,6 +50,7 @@ constexpr Read_case read_cases[] = {
     {"",                  end_of_input,  77,            ""},
     {"\n \n\t",           end_of_input,  77,            ""},
 };
+// clang-format on
 
 TEST(ReadNumber, ReadsAsScanfWouldAndRejectsWhatItCannotHold) {
     for (const Read_case& c : read_cases) {
@@ -62,7 +64,9 @@ TEST(ReadNumber, ReadsAsScanfWouldAndRejectsWhatItCannotHold) {
 }
 
 TEST(ReadNumber, NulBytesAreNotWhiteSpace) {
-    const std::string input("\0" "5", 2);
+    const std::string input("\0"
+                            "5",
+                            2);
     Byte_source source = source_over(input);
     std::int32_t value = 77;
     EXPECT_EQ(read_number(source, value), not_a_number);

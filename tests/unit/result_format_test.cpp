@@ -30,6 +30,7 @@ void expect_rows(const Row* begin, const Row* end) {
 }
 
 TEST(FormatResult, RoundsToTheNearerSixDecimalValue) {
+    // clang-format off
     constexpr Row rows[] = {
         {295.0,                    "295.000000"},
         {0.0,                      "0.000000"},
@@ -42,11 +43,13 @@ TEST(FormatResult, RoundsToTheNearerSixDecimalValue) {
         {0.9999995,                "1.000000"},
         {9999999.9999999,          "10000000.000000"},
     };
+    // clang-format on
     expect_rows(std::begin(rows), std::end(rows));
 }
 
 TEST(FormatResult, RoundsExactTiesAwayFromZero) {
     // Round-half-even would print an even sixth decimal for each of these.
+    // clang-format off
     constexpr Row rows[] = {
         {0x1p-7,                   "0.007813"},    // 0.0078125
         {-0x1p-7,                  "-0.007813"},
@@ -59,10 +62,12 @@ TEST(FormatResult, RoundsExactTiesAwayFromZero) {
         {70368744177663.9921875,   "70368744177663.992188"},   // the largest tie
         {0.0234375,                "0.023438"},    // odd sixth decimal: both rules agree
     };
+    // clang-format on
     expect_rows(std::begin(rows), std::end(rows));
 }
 
 TEST(FormatResult, KeepsTheMinusOfValuesThatRoundToZero) {
+    // clang-format off
     constexpr Row rows[] = {
         {-0.0,                     "-0.000000"},
         {-1e-9,                    "-0.000000"},
@@ -70,16 +75,19 @@ TEST(FormatResult, KeepsTheMinusOfValuesThatRoundToZero) {
         {-DBL_TRUE_MIN,            "-0.000000"},
         {-0.0000006,               "-0.000001"},
     };
+    // clang-format on
     expect_rows(std::begin(rows), std::end(rows));
 }
 
 TEST(FormatResult, PrintsEveryIntegerDigitOfLargeValues) {
+    // clang-format off
     constexpr Row rows[] = {
         {0x1p46,                   "70368744177664.000000"},
         {0x1p53,                   "9007199254740992.000000"},
         {1e20,                     "100000000000000000000.000000"},
         {-4.6116860184273879e18,   "-4611686018427387904.000000"},
     };
+    // clang-format on
     expect_rows(std::begin(rows), std::end(rows));
     EXPECT_EQ(formatted(DBL_MAX).size(), 309 + 7u);
     EXPECT_EQ(formatted(-DBL_MAX).size(), result_chars_max - 1);

@@ -29,6 +29,7 @@ struct Locale_case {
 constexpr Encoding cp949 = Encoding::cp949;
 constexpr Encoding utf8 = Encoding::utf8;
 
+// clang-format off
 constexpr Locale_case locale_cases[] = {
     // LC_ALL           LC_CTYPE         LANG              encoding
     {nullptr,           nullptr,         nullptr,          cp949},
@@ -45,6 +46,7 @@ constexpr Locale_case locale_cases[] = {
     {"ko_KR.utf-8",     nullptr,         nullptr,          utf8},
     {"ko_KR.UTF-16",    nullptr,         nullptr,          cp949},
 };
+// clang-format on
 
 TEST(EncodingForLocale, FollowsTheFirstSettingThatIsSet) {
     for (const Locale_case& c : locale_cases) {

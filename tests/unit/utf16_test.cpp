@@ -27,6 +27,7 @@ struct Conversion_case {
     const char16_t* units;
 };
 
+// clang-format off
 constexpr Conversion_case conversion_cases[] = {
     // bytes                      units
     {"",                          u""},
@@ -40,6 +41,7 @@ constexpr Conversion_case conversion_cases[] = {
     {"\xf4\x90\x80\x80",          u"\xfffd\xfffd\xfffd\xfffd"}, // beyond U+10FFFF
     {"a\x80" "b",                 u"a\xfffd" "b"},
 };
+// clang-format on
 
 TEST(Utf8ToUtf16, ReplacesEachByteOfAMalformedSequence) {
     for (const Conversion_case& c : conversion_cases) {
@@ -49,6 +51,7 @@ TEST(Utf8ToUtf16, ReplacesEachByteOfAMalformedSequence) {
 
 TEST(Utf8Cut, NeverSplitsASequence) {
     const std::string text = "ab\xeb\xb0\x9c\xf0\x9f\x98\x80";
+    // clang-format off
     constexpr std::size_t cuts[][2] = {
         // limit  cut
         {0,       0},
@@ -60,6 +63,7 @@ TEST(Utf8Cut, NeverSplitsASequence) {
         {8,       5},
         {9,       9},
     };
+    // clang-format on
     for (const auto& [limit, cut] : cuts) {
         EXPECT_EQ(utf8_cut(text.data(), text.size(), limit), cut) << "limit " << limit;
     }

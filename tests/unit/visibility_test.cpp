@@ -20,6 +20,7 @@ struct Distance_case {
 };
 
 // Every expected value is the exact double, written so that it reads exactly.
+// clang-format off
 constexpr Distance_case distance_cases[] = {
     //  sight        camouflage   distance
     {   400,         30,          295.0},
@@ -41,6 +42,7 @@ constexpr Distance_case distance_cases[] = {
     {   int32_min,   1,           -2126008811.02},
     {   int32_max,   100,         50.0},
 };
+// clang-format on
 
 TEST(DetectionDistance, ReturnsTheExactDouble) {
     for (const Distance_case& c : distance_cases) {
@@ -68,6 +70,7 @@ struct Bush_case {
     double camouflage;
 };
 
+// clang-format off
 constexpr Bush_case bush_cases[] = {
     //  sight        camouflage per bush
     {   400,         175.0},
@@ -79,6 +82,7 @@ constexpr Bush_case bush_cases[] = {
     {   int32_min + 49, -1073741824.5},
     {   int32_max,   1073741798.5},
 };
+// clang-format on
 
 TEST(CamouflagePerBush, ReturnsHalfTheSightAboveFifty) {
     for (const Bush_case& c : bush_cases) {
