@@ -28,41 +28,24 @@ std::vector<double> everyday_results() {
     return results;
 }
 
-void format_result_bench(benchmark::State& state) {
+// Formats everyday results, one after another, with `format`.
+template <typename Format> void format_bench(benchmark::State& state, Format format) {
     const std::vector<double> results = everyday_results();
     char buffer[result_chars_max];
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(format_result(results[i++ % results.size()], buffer));
+        benchmark::DoNotOptimize(format(results[i++ % results.size()], buffer));
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(format_result_bench)->Name("format_result");
 
-void snprintf_bench(benchmark::State& state) {
-    const std::vector<double> results = everyday_results();
-    char buffer[result_chars_max];
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            std::snprintf(buffer, sizeof buffer, "%.6f", results[i++ % results.size()]));
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(snprintf_bench)->Name("snprintf(\"%.6f\")");
-
-void to_chars_bench(benchmark::State& state) {
-    const std::vector<double> results = everyday_results();
-    char buffer[result_chars_max];
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(std::to_chars(buffer, buffer + sizeof buffer,
-                                               results[i++ % results.size()],
-                                               std::chars_format::fixed, 6));
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(to_chars_bench)->Name("to_chars(fixed, 6)");
+BENCHMARK_CAPTURE(format_bench, format_result, format_result);
+BENCHMARK_CAPTURE(format_bench, snprintf("%.6f"), [](double value, char* buffer) {
+    return std::snprintf(buffer, result_chars_max, "%.6f", value);
+});
+BENCHMARK_CAPTURE(format_bench, to_chars(fixed, 6), [](double value, char* buffer) {
+    return std::to_chars(buffer, buffer + result_chars_max, value, std::chars_format::fixed, 6).ptr;
+});
 
 // Numbers as a session types them: one a line, up to four digits.
 std::string typed_numbers() {
