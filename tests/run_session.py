@@ -35,7 +35,7 @@ def main():
     expected = expected_text.encode(args.encoding)
 
     env = dict(os.environ, LC_ALL=LOCALES[args.encoding])
-    command = shlex.split(args.emulator.replace(";", " ")) + [args.program]
+    command = shlex.split(args.emulator) + [args.program]
     result = subprocess.run(command, input=typed, capture_output=True, env=env, timeout=120)
 
     output = result.stdout
