@@ -11,13 +11,14 @@
 #include <process.h>
 #include <wchar.h>
 #include <windows.h>
-
-#include "utf16.hpp"
 #else
 #include <csignal>
 #include <termios.h>
 #include <unistd.h>
 #endif
+
+#include "session.hpp"
+#include "utf16.hpp"
 
 namespace {
 
@@ -30,11 +31,6 @@ char output_buffer[1 << 16];
 Console standard_console;
 bool output_is_terminal;
 int output_error; // errno of the write that failed
-
-void put_text(Byte_sink& sink, Text text, Encoding encoding) {
-    const Text_bytes bytes = text_bytes(text, encoding);
-    put_bytes(sink, bytes.data, bytes.size);
-}
 
 #ifdef _WIN32
 

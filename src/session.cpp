@@ -22,11 +22,6 @@ void drop_line(Byte_source& input) {
     }
 }
 
-void put_text(Byte_sink& output, Text text, Encoding encoding) {
-    const Text_bytes bytes = text_bytes(text, encoding);
-    put_bytes(output, bytes.data, bytes.size);
-}
-
 void put_result(Byte_sink& output, Text label, double value, Encoding encoding) {
     char digits[result_chars_max];
     put_text(output, label, encoding);
@@ -51,6 +46,11 @@ bool ask(Byte_source& input, Byte_sink& output, Encoding encoding, Text prompt,
 }
 
 } // namespace
+
+void put_text(Byte_sink& output, Text text, Encoding encoding) {
+    const Text_bytes bytes = text_bytes(text, encoding);
+    put_bytes(output, bytes.data, bytes.size);
+}
 
 Read_status read_number(Byte_source& input, std::int32_t& value) {
     int c = peek_byte(input);
@@ -88,7 +88,8 @@ Read_status read_number(Byte_source& input, std::int32_t& value) {
 }
 
 Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding) {
-    // Kept from one pass to the next, as a calculator's registers would be.
+    // The loop's own three numbers, made once; a value is only ever used
+    // after a read has stored it.
     std::int32_t choice = 0;
     std::int32_t sight = 0;
     std::int32_t camouflage = 0;

@@ -26,6 +26,9 @@ enum class Read_status {
 //   "\n \n"        -> end_of_input
 Read_status read_number(Byte_source& input, std::int32_t& value);
 
+// Appends `text` to `output` in `encoding`.
+void put_text(Byte_sink& output, Text text, Encoding encoding);
+
 enum class Session_end {
     quit,          // item 3 was chosen
     end_of_input,  // the input ended at a read
