@@ -5,6 +5,7 @@ import os
 import pty
 import select
 import signal
+import subprocess
 import termios
 import time
 import unittest
@@ -114,6 +115,19 @@ class AtATerminal(unittest.TestCase):
                 self.assertTrue(os.WIFSIGNALED(status) and os.WTERMSIG(status) == ending)
                 self.assertEqual(termios.tcgetattr(term.fd), term.settings)
                 term.close()
+
+    def test_no_pause_when_the_input_is_not_a_terminal(self):
+        # Typed-ahead input from a file: there is no key to wait for.
+        controller, terminal = pty.openpty()
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        result = subprocess.run([PROGRAM], input=b"2 400\n3\n", stdout=terminal, env=env,
+                                timeout=10)
+        os.close(terminal)
+        shown = os.read(controller, 65536).decode()
+        os.close(controller)
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("수풀하나당 위장력 175.000000", shown)
+        self.assertNotIn(PAUSE, shown)
 
     def test_hang_up_during_the_pause_ends_the_program(self):
         term = Terminal(LANG="C.UTF-8")
