@@ -48,6 +48,18 @@ std::size_t result_number_length(std::string_view rest) {
     return i + 7;
 }
 
+// Returns whether `digits` is (sight - 50) / 2 for some 32-bit sight: a
+// multiple of 0.5 from -1073741849 to 1073741798.5.
+bool bush_in_range(std::string_view digits) {
+    const bool negative = digits.starts_with('-');
+    const std::string_view fraction = digits.substr(digits.size() - 7);
+    if (fraction != ".000000" && fraction != ".500000") return false;
+    const std::string_view whole = digits.substr(negative ? 1 : 0, digits.size() - 7 - negative);
+    if (whole.size() > 10) return false;
+    const long long halves = std::atoll(std::string(whole).c_str()) * 2 + (fraction[1] == '5');
+    return negative ? halves <= 2147483698LL : halves <= 2147483597LL;
+}
+
 // Walks the output as the menu loop's grammar allows: a menu, then for item 1
 // the sight prompt(s), the camouflage prompt(s) and a distance line; for item 2
 // the sight prompt(s) and a bush line; each prompt may repeat after a bad line.
@@ -82,8 +94,8 @@ void check_output(std::string_view out, Encoding encoding, std::size_t input_siz
             const std::size_t number = result_number_length(rest.substr(label));
             if (number == 0) fail("malformed result", at);
             const std::string_view digits = rest.substr(label, number);
-            if (is_bush && !digits.ends_with(".000000") && !digits.ends_with(".500000")) {
-                fail("camouflage per bush is not a multiple of 0.5", at);
+            if (is_bush && !bush_in_range(digits)) {
+                fail("camouflage per bush is not (sight - 50) / 2 for a 32-bit sight", at);
             }
             if (!rest.substr(label + number).starts_with(line_end)) fail("no line end", at);
             seen = rest.substr(0, label + number + line_end.size());
