@@ -125,7 +125,8 @@ def main():
     memory_gib = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30
     print(f"Machine: {cpu}, {len(os.sched_getaffinity(0))} CPUs visible, {memory_gib:.0f} GiB, "
           f"{platform.system()} {platform.release()}")
-    print(f"Outputs agree byte for byte but for {ties} lines, all exact ties.\n")
+    print(f"Outputs agree byte for byte but for {ties} lines, which differ only in their last "
+          "decimal, as exact ties do.\n")
     print("| measure | sightcalc | stdio yardstick | ratio |")
     print("|---|---|---|---|")
     for name, mine, yours, ratio, sense in rows:
