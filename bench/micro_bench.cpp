@@ -65,7 +65,7 @@ void read_number_bench(benchmark::State& state) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::int64_t numbers = 0;
     for (auto _ : state) {
-        Byte_source source = {bytes, bytes + text.size(), no_more_input};
+        Byte_source source = {bytes, bytes + text.size(), no_more_input, false};
         std::int32_t value = 0;
         while (read_number(source, value) == Read_status::number) {
             benchmark::DoNotOptimize(value);

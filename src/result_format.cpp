@@ -1,41 +1,247 @@
 #include "result_format.hpp"
 
+#include <bit>
 #include <cassert>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
-// Returns whether `value` lies exactly halfway between two six-decimal values.
-// Such a halfway point is (2n + 1) / (2 * 10^6); for a double, a dyadic
-// rational, to equal it, 5^6 must divide 2n + 1, so the double is an odd
-// multiple of 2^-7. A double of magnitude 2^46 or more has no such fraction.
-bool is_six_decimal_tie(double value) {
-    const double in_128ths = std::fabs(value) * 128.0; // exact: a power of two
-    if (!(in_128ths < 0x1p53)) {
-        return false; // no fraction left, or not a number
+// A double is (-1)^sign * mantissa * 2^exponent with mantissa < 2^53.
+struct Decoded {
+    bool negative;
+    bool finite;
+    std::uint64_t mantissa;
+    int exponent;
+};
+
+Decoded decode(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const bool negative = (bits >> 63) != 0;
+    if (biased == 0x7FF) {
+        return {negative, false, fraction, 0};
     }
-    const auto whole = static_cast<std::uint64_t>(in_128ths);
-    return static_cast<double>(whole) == in_128ths && whole % 2 == 1;
+    if (biased == 0) {
+        return {negative, true, fraction, -1074}; // zero or subnormal
+    }
+    return {negative, true, fraction | (std::uint64_t{1} << 52), biased - 1075};
+}
+
+struct Uint128 {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+// Returns a * b exactly: one instruction where the compiler has a 128-bit
+// type, else from 32-bit pieces, as on i686, whose compilers have none.
+Uint128 multiply(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 Product;
+    const Product product = static_cast<Product>(a) * b;
+    return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+#else
+    const std::uint64_t a_low = a & 0xFFFFFFFF, a_high = a >> 32;
+    const std::uint64_t b_low = b & 0xFFFFFFFF, b_high = b >> 32;
+    const std::uint64_t low_low = a_low * b_low;
+    const std::uint64_t high_low = a_high * b_low;
+    const std::uint64_t low_high = a_low * b_high;
+    // Below 3 * 2^32: the three terms of bits 32 to 63, with their carries.
+    const std::uint64_t middle =
+        (low_low >> 32) + (high_low & 0xFFFFFFFF) + (low_high & 0xFFFFFFFF);
+    return {a_high * b_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32),
+            (middle << 32) | (low_low & 0xFFFFFFFF)};
+#endif
+}
+
+// Returns bit `index` of `x`; requires index < 128.
+bool bit(Uint128 x, int index) {
+    assert(index >= 0 && index < 128);
+    return ((index < 64 ? x.low >> index : x.high >> (index - 64)) & 1) != 0;
+}
+
+// Returns x >> shift; requires 0 < shift < 128 and the result to fit 64 bits.
+std::uint64_t shift_right(Uint128 x, int shift) {
+    assert(shift > 0 && shift < 128);
+    if (shift >= 64) {
+        return x.high >> (shift - 64);
+    }
+    assert(x.high >> shift == 0);
+    return (x.low >> shift) | (x.high << (64 - shift));
+}
+
+// "00" to "99": the digits are written two at a time, which halves the
+// divisions.
+constexpr struct Digit_pairs {
+    char chars[200];
+    constexpr Digit_pairs() : chars() {
+        for (int i = 0; i < 100; ++i) {
+            chars[2 * i] = static_cast<char>('0' + i / 10);
+            chars[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} digit_pairs;
+
+// Writes the decimal digits of `value`, at least one, ending just before
+// `end`, and returns where they begin.
+char* digits_before(char* end, std::uint64_t value) {
+    // 32-bit division once the value allows: on 32-bit targets a 64-bit one
+    // is a library call.
+    for (; value > UINT32_MAX; value /= 100) {
+        end -= 2;
+        std::memcpy(end, digit_pairs.chars + 2 * (value % 100), 2);
+    }
+    auto small = static_cast<std::uint32_t>(value);
+    for (; small >= 100; small /= 100) {
+        end -= 2;
+        std::memcpy(end, digit_pairs.chars + 2 * (small % 100), 2);
+    }
+    if (small >= 10) {
+        end -= 2;
+        std::memcpy(end, digit_pairs.chars + 2 * small, 2);
+    } else {
+        *--end = static_cast<char>('0' + small);
+    }
+    return end;
+}
+
+// Returns how many decimal digits `value` has, at least one. The bit width
+// times 1233 / 4096 (log10(2), a hair below) is the count or one less, and a
+// comparison with the next power of ten settles which. Entry 0 is 0, not 1:
+// values below 8 give index 0 and all have one digit, zero as well.
+int digit_count(std::uint64_t value) {
+    static constexpr std::uint64_t next_power_of_ten[20] = {
+        0,
+        10,
+        100,
+        1000,
+        10000,
+        100000,
+        1000000,
+        10000000,
+        100000000,
+        1000000000,
+        10000000000,
+        100000000000,
+        1000000000000,
+        10000000000000,
+        100000000000000,
+        1000000000000000,
+        10000000000000000,
+        100000000000000000,
+        1000000000000000000,
+        10000000000000000000u,
+    };
+    const auto index = static_cast<std::size_t>(std::bit_width(value) * 1233 >> 12); // at most 19
+    return static_cast<int>(index) + (value >= next_power_of_ten[index] ? 1 : 0);
+}
+
+// Writes the digits of `value` at `out` and returns their end.
+char* append_digits(char* out, std::uint64_t value) {
+    char* const end = out + digit_count(value);
+    digits_before(end, value);
+    return end;
+}
+
+char* append(char* out, const char* text, std::size_t size) {
+    std::memcpy(out, text, size);
+    return out + size;
+}
+
+// Writes the digits of mantissa * 2^exponent, a whole number below 2^1024,
+// at `out` and returns the end. It is kept as base-10^9 limbs, doubled one
+// bit at a time with a carry: exact, and only for the few results of 2^53 or
+// more, which no everyday input gives.
+char* append_whole_number(char* out, std::uint64_t mantissa, int exponent) {
+    constexpr std::uint32_t limb_base = 1000000000;
+    std::uint32_t limbs[36] = {}; // 10^(9 * 36) > 2^1024; least significant first
+    limbs[0] = static_cast<std::uint32_t>(mantissa % limb_base);
+    limbs[1] = static_cast<std::uint32_t>(mantissa / limb_base % limb_base);
+    limbs[2] = static_cast<std::uint32_t>(mantissa / limb_base / limb_base);
+    std::size_t used = 3;
+    for (int i = 0; i < exponent; ++i) {
+        std::uint32_t carry = 0;
+        for (std::size_t k = 0; k < used; ++k) {
+            const std::uint32_t doubled = limbs[k] * 2 + carry; // below 2^31
+            carry = doubled >= limb_base ? 1 : 0;
+            limbs[k] = doubled - carry * limb_base;
+        }
+        if (carry != 0) {
+            limbs[used++] = carry;
+        }
+    }
+    while (used > 1 && limbs[used - 1] == 0) {
+        --used;
+    }
+    out = append_digits(out, limbs[used - 1]);
+    for (std::size_t k = used - 1; k-- > 0;) {
+        std::memset(out, '0', 9);
+        out += 9;
+        digits_before(out, limbs[k]);
+    }
+    return out;
 }
 
 } // namespace
 
 std::size_t format_result(double value, char* buffer) {
-    char* const limit = buffer + result_chars_max;
-    if (!is_six_decimal_tie(value)) {
-        // std::to_chars rounds the exact value correctly; only its choice at
-        // exact ties (to even) differs from ours.
-        return static_cast<std::size_t>(
-            std::to_chars(buffer, limit, value, std::chars_format::fixed, 6).ptr - buffer);
+    const Decoded d = decode(value);
+    char* out = buffer;
+    if (d.negative) {
+        *out++ = '-';
     }
-    // A tie, k / 128 for an odd k, is k * 78125 / 10^7: it has exactly seven
-    // decimals, and as 78125 * k ends in 25 or 75, they end in 25 or 75. Print
-    // them exactly, drop the 5 and round the 2 or 7 up: there is no carry.
-    char* const seventh = std::to_chars(buffer, limit, value, std::chars_format::fixed, 7).ptr - 1;
-    char* const sixth = seventh - 1;
-    assert(*seventh == '5' && (*sixth == '2' || *sixth == '7'));
-    ++*sixth;
-    return static_cast<std::size_t>(seventh - buffer);
+    if (!d.finite) {
+        out = d.mantissa == 0 ? append(out, "inf", 3) : append(out, "nan", 3);
+        return static_cast<std::size_t>(out - buffer);
+    }
+    if (d.exponent > 0) {
+        // 2^53 or more: a whole number.
+        out = append_whole_number(out, d.mantissa, d.exponent);
+        return static_cast<std::size_t>(append(out, ".000000", 7) - buffer);
+    }
+    // value = whole + fraction / 2^shift, where fraction < 2^shift.
+    const int shift = -d.exponent;
+    std::uint64_t whole = 0;
+    std::uint64_t millionths = 0;
+    if (shift == 0) {
+        whole = d.mantissa;
+    } else if (shift < 74) {
+        whole = shift < 64 ? d.mantissa >> shift : 0;
+        const std::uint64_t fraction =
+            shift < 64 ? d.mantissa & ((std::uint64_t{1} << shift) - 1) : d.mantissa;
+        // fraction * 10^6 / 2^shift is the fraction in millionths, exactly;
+        // as fraction < 2^53 and 10^6 < 2^20, the product fits 73 bits.
+        // Write it q + r / 2^shift with r < 2^shift: the halfway point is
+        // r = 2^(shift - 1), so r is at or above it exactly when bit
+        // shift - 1 of the product is set. Adding that bit to q therefore
+        // rounds to nearest with halfway cases up, which on the magnitude is
+        // away from zero. q + 1 is at most 10^6, a carry into `whole`.
+        const Uint128 scaled = multiply(fraction, 1000000);
+        millionths = shift_right(scaled, shift) + (bit(scaled, shift - 1) ? 1 : 0);
+        if (millionths == 1000000) {
+            ++whole;
+            millionths = 0;
+        }
+    }
+    // A shift of 74 or more leaves both at 0: then fraction / 2^shift is below
+    // 2^73 / 2^74, under half a millionth.
+    out = append_digits(out, whole);
+    *out++ = '.';
+    // The six decimals as three pairs, by multiplications alone: millionths
+    // times ceil(2^32 / 10^4) holds the first pair above bit 32 and, below it,
+    // the rest as a binary fraction, which times 100 yields the next pair
+    // above bit 32, and so on. The multiplier exceeds 2^32 / 10^4 by 0.2704,
+    // so the product runs over the exact value by under 10^6 * 0.2704 =
+    // 270,400. The steps scale that by 1, 100 and 10^4, and a pair would
+    // change only if it reached the distance from the exact value to the next
+    // pair, at least 2^32 / 10^4, 2^32 / 100 and 2^32 (429,496, 42,949,672
+    // and 4,294,967,296): it stays below each. The unit tests write all 10^6.
+    std::uint64_t pairs = millionths * (UINT32_MAX / 10000 + 1);
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(out + 2 * i, digit_pairs.chars + 2 * (pairs >> 32), 2);
+        pairs = (pairs & UINT32_MAX) * 100;
+    }
+    return static_cast<std::size_t>(out + 6 - buffer);
 }

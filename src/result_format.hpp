@@ -3,15 +3,15 @@
 
 #include <cstddef>
 
-// Room for any double: a sign, 309 integer digits, the point and seven
-// decimals (a tie is printed with seven before it is rounded).
-inline constexpr std::size_t result_chars_max = 1 + 309 + 1 + 7;
+// Room for any double: a sign, 309 integer digits, the point and six decimals.
+inline constexpr std::size_t result_chars_max = 1 + 309 + 1 + 6;
 
 // Writes `value` into `buffer` in fixed notation with exactly six decimals and
 // returns the number of chars written (no terminating NUL). The decimals are
 // rounded from the exact binary value to the nearer six-decimal value, an exact
 // halfway value away from zero; a negative value keeps its '-' even when it
 // rounds to zero. '.' is the point whatever the locale; no grouping, no padding.
+// Infinities and NaNs, which no formula gives, come out as printf's "inf" and "nan".
 // Requires `buffer` to hold result_chars_max chars.
 //   295.0                  -> "295.000000"
 //   50.629999999999995     -> "50.630000"

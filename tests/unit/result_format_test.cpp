@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "result_format.hpp"
+#include "support/to_chars_format.hpp"
 #include "visibility.hpp"
 
 namespace {
@@ -42,6 +43,10 @@ TEST(FormatResult, RoundsToTheNearerSixDecimalValue) {
         {2.675,                    "2.675000"},
         {0.9999995,                "1.000000"},
         {9999999.9999999,          "10000000.000000"},
+        {0x1.fffffffffffffp52,     "9007199254740991.000000"},   // 2^53 - 1
+        {4503599627370495.5,       "4503599627370495.500000"},   // 2^52 - 0.5
+        {0x1.fffffffffffffp-1,     "1.000000"},    // the double below 1: a carry
+        {4294967295.9999995,       "4294967296.000000"},
     };
     // clang-format on
     expect_rows(std::begin(rows), std::end(rows));
@@ -66,6 +71,27 @@ TEST(FormatResult, RoundsExactTiesAwayFromZero) {
     expect_rows(std::begin(rows), std::end(rows));
 }
 
+TEST(FormatResult, RoundsTinyValuesToZeroOrOneMillionth) {
+    // clang-format off
+    constexpr Row rows[] = {
+        {DBL_TRUE_MIN,             "0.000000"},
+        {DBL_MIN,                  "0.000000"},
+        {4.999999999999999e-7,     "0.000000"},
+        {5.000000000000001e-7,     "0.000001"},
+        {0x1p-20,                  "0.000001"},    // 0.00000095367...
+        {0x1p-21,                  "0.000000"},    // 0.00000047683...
+    };
+    // clang-format on
+    expect_rows(std::begin(rows), std::end(rows));
+}
+
+TEST(FormatResult, WritesInfinitiesAndNaNsAsPrintfDoes) {
+    EXPECT_EQ(formatted(HUGE_VAL), "inf");
+    EXPECT_EQ(formatted(-HUGE_VAL), "-inf");
+    EXPECT_EQ(formatted(std::nan("")), "nan");
+    EXPECT_EQ(formatted(-std::nan("")), "-nan");
+}
+
 TEST(FormatResult, KeepsTheMinusOfValuesThatRoundToZero) {
     // clang-format off
     constexpr Row rows[] = {
@@ -86,11 +112,13 @@ TEST(FormatResult, PrintsEveryIntegerDigitOfLargeValues) {
         {0x1p53,                   "9007199254740992.000000"},
         {1e20,                     "100000000000000000000.000000"},
         {-4.6116860184273879e18,   "-4611686018427387904.000000"},
+        {18446744073709549568.0,   "18446744073709549568.000000"}, // the double below 2^64
+        {0x1p64,                   "18446744073709551616.000000"},
     };
     // clang-format on
     expect_rows(std::begin(rows), std::end(rows));
     EXPECT_EQ(formatted(DBL_MAX).size(), 309 + 7u);
-    EXPECT_EQ(formatted(-DBL_MAX).size(), result_chars_max - 1);
+    EXPECT_EQ(formatted(-DBL_MAX).size(), result_chars_max);
 }
 
 // The exact decimal expansion, as printf gives it at a precision far beyond
@@ -120,16 +148,35 @@ std::string reference(double value) {
     return digits;
 }
 
-TEST(FormatResult, MatchesTheExactReference) {
+// Every six-decimal ending, from a value a quarter of a millionth above it,
+// far from any halfway point: the decimals are written by multiplications
+// whose error must never carry into the next pair.
+TEST(FormatResult, WritesEverySixDecimalEnding) {
+    for (std::uint32_t millionths = 0; millionths < 1000000; ++millionths) {
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "7.%06u", static_cast<unsigned>(millionths));
+        const double value = 7.0 + (millionths + 0.25) / 1e6;
+        ASSERT_EQ(formatted(value), expected) << millionths;
+    }
+}
+
+std::string through_to_chars(double value) {
+    char buffer[result_chars_max + 1];
+    return std::string(buffer, to_chars_format(value, buffer, sizeof buffer));
+}
+
+TEST(FormatResult, MatchesTheExactReferenceAndToChars) {
     std::mt19937_64 random(20261222);
     std::uniform_int_distribution<std::int64_t> odd_128ths(0, (std::int64_t{1} << 52) - 1);
     std::uniform_int_distribution<std::int32_t> any_int32(INT32_MIN, INT32_MAX);
     std::uniform_int_distribution<std::int32_t> everyday(-1000, 1000);
-    std::uniform_int_distribution<int> exponent(-40, 80);
+    std::uniform_int_distribution<int> exponent(-1080, 1023);
     std::uniform_real_distribution<double> unit(1.0, 2.0);
 
     auto check = [](double value) {
-        ASSERT_EQ(formatted(value), reference(value)) << std::hexfloat << value;
+        const std::string printed = formatted(value);
+        ASSERT_EQ(printed, reference(value)) << std::hexfloat << value;
+        ASSERT_EQ(printed, through_to_chars(value)) << std::hexfloat << value;
     };
     for (int i = 0; i < 20000; ++i) {
         // A tie and its neighbours on either side.
@@ -148,6 +195,8 @@ TEST(FormatResult, MatchesTheExactReference) {
         check(detection_distance(everyday(random), everyday(random)));
         check(camouflage_per_bush(any_int32(random)));
     }
+    check(DBL_MAX);
+    check(-DBL_MAX);
 }
 
 } // namespace
