@@ -7,9 +7,34 @@
 struct Byte_source {
     const unsigned char* next; // unread bytes: [next, end)
     const unsigned char* end;
-    // Makes [next, end) hold further bytes; returns false at end of input.
+    // Makes [next, end) hold at least one further byte; returns false at end
+    // of input.
     bool (*refill)(Byte_source& source);
+    bool ended; // once set, the input has ended for good and is not read again
 };
+
+// The slow half of byte_at: refills `source`, whose bytes up to `next` are
+// all taken, and returns where the new bytes begin; that is source.end when
+// the input has ended. Like a C stream's end-of-file flag, the end once met
+// stays: a terminal that would take input again after Ctrl-D is not asked a
+// second time, and whatever a failed refill left in `source` is not read.
+const unsigned char* refill_at(Byte_source& source, const unsigned char* next);
+
+// Returns the byte at `next`, a reader's own position in `source`, without
+// taking it, or -1 at end of input. Only when `next` has reached the end of
+// the buffered bytes is the source refilled, and `next` moved to the new ones.
+// The refill stays out of line and takes the position by value, so that the
+// position stays in a register and the test and load inline into every
+// reader's loop (forced: see session.cpp for what that saves).
+[[gnu::always_inline]] inline int byte_at(Byte_source& source, const unsigned char*& next) {
+    if (next == source.end) [[unlikely]] {
+        next = refill_at(source, next);
+        if (next == source.end) {
+            return -1;
+        }
+    }
+    return *next;
+}
 
 struct Byte_sink {
     char* buffer;
@@ -20,14 +45,6 @@ struct Byte_sink {
     bool failed; // once set, nothing more is written
 };
 
-// Returns the next byte without taking it, or -1 at end of input.
-inline int peek_byte(Byte_source& source) {
-    if (source.next == source.end && !source.refill(source)) {
-        return -1;
-    }
-    return *source.next;
-}
-
 // Writes out what waits in `sink`; returns false if the sink has failed.
 inline bool flush(Byte_sink& sink) {
     if (sink.size != 0 && !sink.failed) {
@@ -35,6 +52,22 @@ inline bool flush(Byte_sink& sink) {
     }
     sink.size = 0;
     return !sink.failed;
+}
+
+// The slow half of room_for: writes out what waits in `sink`, then returns
+// the buffer if it holds `size` bytes, else null.
+char* room_after_flush(Byte_sink& sink, std::size_t size);
+
+// Returns where `size` more bytes can go in the buffer, after writing out what
+// waits if they would not fit behind it; null if that write failed, or had
+// failed before, or the buffer is smaller than `size`. The caller writes there
+// and adds to `size` what it wrote. A failed sink may still take bytes into
+// its buffer, but they are dropped: nothing reaches a drain again.
+[[gnu::always_inline]] inline char* room_for(Byte_sink& sink, std::size_t size) {
+    if (size <= sink.capacity - sink.size) [[likely]] {
+        return sink.buffer + sink.size;
+    }
+    return room_after_flush(sink, size);
 }
 
 // Appends `size` bytes to `sink`, writing out what waits first if they do not

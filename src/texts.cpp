@@ -12,9 +12,9 @@ static_assert(sizeof("발견거리") == 8 + 1, "texts.cpp must be compiled with 
 namespace {
 
 struct Text_entry {
-    const char* cp949;
+    char cp949[text_block_size];
     std::size_t cp949_size;
-    const char8_t* utf8;
+    char8_t utf8[text_block_size];
     std::size_t utf8_size;
 };
 
@@ -50,14 +50,12 @@ bool equals_ignoring_case(const char* text, std::size_t size, const char* lower)
     return true;
 }
 
-// Returns whether a locale name such as "ko_KR.UTF-8@euro" names UTF-8.
+// Returns whether a locale name such as "ko_KR.UTF-8@euro" or "UTF-8" names
+// UTF-8.
 bool names_utf8(const char* locale) {
-    const char* codeset = std::strchr(locale, '.');
-    if (codeset == nullptr) {
-        return false;
-    }
-    ++codeset;
-    const std::size_t size = std::strcspn(codeset, "@");
+    const char* const dot = std::strchr(locale, '.');
+    const char* const codeset = dot != nullptr ? dot + 1 : locale;
+    const std::size_t size = dot != nullptr ? std::strcspn(codeset, "@") : std::strlen(codeset);
     return equals_ignoring_case(codeset, size, "utf-8") ||
            equals_ignoring_case(codeset, size, "utf8");
 }

@@ -19,9 +19,14 @@ enum class Encoding : unsigned char {
     utf8,
 };
 
+// Every text is stored in a block of this many bytes, so that it can be copied
+// as one fixed-size block, which the compiler turns into a few moves where a
+// copy of the text's own length would be a call.
+inline constexpr std::size_t text_block_size = 64;
+
 struct Text_bytes {
-    const char* data;
-    std::size_t size;
+    const char* data; // readable for text_block_size bytes
+    std::size_t size; // of which the text's own
 };
 
 // Returns the bytes of `text` in `encoding`; they are not NUL-terminated.
@@ -29,9 +34,12 @@ Text_bytes text_bytes(Text text, Encoding encoding);
 
 // Returns the encoding that the locale settings ask for: UTF-8 when the first
 // of LC_ALL, LC_CTYPE and LANG that is set and not empty names the UTF-8
-// codeset, code page 949 otherwise. Null stands for an unset variable.
+// codeset, code page 949 otherwise. The codeset is what follows the first '.'
+// up to a '@' modifier, or the whole value where it has no '.', as some
+// systems send a bare "UTF-8" over ssh. Null stands for an unset variable.
 //   (nullptr, nullptr, "ko_KR.UTF-8")   -> utf8
 //   ("C", nullptr, "ko_KR.UTF-8")       -> cp949
 //   ("", "en_US.utf8", nullptr)         -> utf8
+//   (nullptr, "UTF-8", nullptr)         -> utf8
 //   (nullptr, nullptr, "ko_KR.EUC-KR")  -> cp949
 Encoding encoding_for_locale(const char* lc_all, const char* lc_ctype, const char* lang);

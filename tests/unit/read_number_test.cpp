@@ -12,7 +12,7 @@ bool no_more_input(Byte_source&) { return false; }
 
 Byte_source source_over(const std::string& text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    return {bytes, bytes + text.size(), no_more_input};
+    return {bytes, bytes + text.size(), no_more_input, false};
 }
 
 struct Read_case {
@@ -42,6 +42,25 @@ constexpr Read_case read_cases[] = {
     {"2147483648 1",      not_a_number,  77,            " 1"},
     {"-2147483649",       not_a_number,  77,            ""},
     {"99999999999999999999999999", not_a_number, 77,    ""},
+    // Ten or more digits that begin as a limit: the whole number is too big.
+    {"21474836470",       not_a_number,  77,            ""},
+    {"21474836479 1",     not_a_number,  77,            " 1"},
+    {"-21474836480",      not_a_number,  77,            ""},
+    {"-214748364800",     not_a_number,  77,            ""},
+    {"4294967338",        not_a_number,  77,            ""},  // 2^32 + 42
+    {"-4294967295",       not_a_number,  77,            ""},  // 1 - 2^32
+    // Every byte the C locale's isspace takes, and its neighbours, which it does not.
+    {" 1",                number,        1,             ""},
+    {"\t2",               number,        2,             ""},
+    {"\n3",               number,        3,             ""},
+    {"\v4",               number,        4,             ""},
+    {"\f5",               number,        5,             ""},
+    {"\r6",               number,        6,             ""},
+    {"\b7",               not_a_number,  77,            "\b7"},
+    {"\x0e" "8",           not_a_number,  77,            "\x0e" "8"},
+    {"\x1f" "9",           not_a_number,  77,            "\x1f" "9"},
+    {"\xa0" "9",           not_a_number,  77,            "\xa0" "9"},
+    {"\x85" "9",           not_a_number,  77,            "\x85" "9"},
     {"x1",                not_a_number,  77,            "x1"},
     {"--5",               not_a_number,  77,            "-5"},
     {"-",                 not_a_number,  77,            ""},
@@ -72,23 +91,63 @@ TEST(ReadNumber, NulBytesAreNotWhiteSpace) {
     EXPECT_EQ(read_number(source, value), not_a_number);
 }
 
-// A number split across refills reads as one.
-TEST(ReadNumber, JoinsDigitsAcrossRefills) {
-    static const char* const pieces[] = {" 12", "34", "5\n"};
-    static std::size_t next_piece = 0;
+// Pieces of input, one a refill; an empty one stands for an end of input
+// that a terminal would let the user type past.
+const char* const* pieces;
+std::size_t next_piece;
+std::size_t refills;
+
+bool next_of_pieces(Byte_source& s) {
+    ++refills;
+    const char* piece = pieces[next_piece++];
+    s.next = reinterpret_cast<const unsigned char*>(piece);
+    s.end = s.next + std::strlen(piece);
+    return *piece != '\0';
+}
+
+Byte_source source_over_pieces(const char* const* list) {
+    pieces = list;
     next_piece = 0;
-    Byte_source source = {nullptr, nullptr, [](Byte_source& s) {
-                              if (next_piece == std::size(pieces)) {
-                                  return false;
-                              }
-                              const char* piece = pieces[next_piece++];
-                              s.next = reinterpret_cast<const unsigned char*>(piece);
-                              s.end = s.next + std::strlen(piece);
-                              return true;
-                          }};
+    refills = 0;
+    return {nullptr, nullptr, next_of_pieces, false};
+}
+
+TEST(ReadNumber, JoinsDigitsAndSignsAcrossRefills) {
+    static const char* const split[] = {" 12", "34", "5\n", " -", "6", "", "7\n", ""};
+    Byte_source source = source_over_pieces(split);
     std::int32_t value = 0;
     EXPECT_EQ(read_number(source, value), number);
     EXPECT_EQ(value, 12345);
+    EXPECT_EQ(read_number(source, value), number);
+    EXPECT_EQ(value, -6);
+}
+
+// A refill that fails after it has pointed the source at bytes: they are not
+// input, and the source stays empty.
+bool fail_with_bytes_left(Byte_source& s) {
+    static const unsigned char stale[] = "5\n";
+    s.next = stale;
+    s.end = stale + 2;
+    return false;
+}
+
+TEST(ReadNumber, BytesLeftByAFailedRefillAreNotRead) {
+    Byte_source source = {nullptr, nullptr, fail_with_bytes_left, false};
+    std::int32_t value = 77;
+    EXPECT_EQ(read_number(source, value), end_of_input);
+    EXPECT_EQ(value, 77);
+    EXPECT_EQ(source.next, source.end);
+}
+
+TEST(ReadNumber, AnEndOfInputOnceMetIsFinal) {
+    static const char* const typed[] = {"1 \n", "", "7\n", ""};
+    Byte_source source = source_over_pieces(typed);
+    std::int32_t value = 0;
+    EXPECT_EQ(read_number(source, value), number);
+    EXPECT_EQ(read_number(source, value), end_of_input);
+    EXPECT_EQ(read_number(source, value), end_of_input); // the 7 is never read
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(refills, 2u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "session.hpp"
 #include "streams.hpp"
 
 namespace {
@@ -34,11 +35,28 @@ TEST_F(Small_sink, DrainsWholePiecesOnly) {
     EXPECT_EQ(drains, (std::vector<std::string>{"abcdefg", "hij"}));
 }
 
+TEST_F(Small_sink, KeepsPiecesThatExactlyFill) {
+    put_bytes(sink, "abc", 3);
+    put_bytes(sink, "defgh", 5); // fills the buffer to the last byte: no drain yet
+    EXPECT_TRUE(drains.empty());
+    put_bytes(sink, "i", 1);
+    put_bytes(sink, "01234567", 8); // a whole buffer's worth
+    EXPECT_TRUE(flush(sink));
+    EXPECT_EQ(drains, (std::vector<std::string>{"abcdefgh", "i", "01234567"}));
+}
+
 TEST_F(Small_sink, PassesAPieceLargerThanTheBufferStraightOn) {
     put_bytes(sink, "ab", 2);
     put_bytes(sink, "0123456789", 10);
     EXPECT_TRUE(flush(sink));
     EXPECT_EQ(drains, (std::vector<std::string>{"ab", "0123456789"}));
+}
+
+TEST_F(Small_sink, KeepsTheFailureOfAPiecePassedStraightOn) {
+    refuse_drains = true;
+    put_bytes(sink, "0123456789", 10);
+    EXPECT_TRUE(sink.failed);
+    EXPECT_FALSE(flush(sink));
 }
 
 TEST_F(Small_sink, WritesNothingMoreOnceADrainFailed) {
@@ -47,8 +65,35 @@ TEST_F(Small_sink, WritesNothingMoreOnceADrainFailed) {
     put_bytes(sink, "ghi", 3);
     EXPECT_TRUE(sink.failed);
     put_bytes(sink, "jkl", 3);
+    put_bytes(sink, "0123456789", 10); // not straight on either
     EXPECT_FALSE(flush(sink));
+    EXPECT_EQ(sink.size, 0u);
     EXPECT_EQ(drains, (std::vector<std::string>{"abcdef"}));
+}
+
+bool no_more_input(Byte_source&) { return false; }
+
+// The texts and results of a session, written through `sink`.
+std::string session_through(Byte_sink& sink, const std::string& typed) {
+    drains.clear();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(typed.data());
+    Byte_source input = {bytes, bytes + typed.size(), no_more_input, false};
+    run_session(input, sink, Encoding::utf8);
+    flush(sink);
+    std::string written;
+    for (const std::string& piece : drains) {
+        written += piece;
+    }
+    return written;
+}
+
+TEST_F(Small_sink, TakesWholeSessionsInPiecesSmallerThanATextBlock) {
+    const std::string typed = "x\n1 400 30\n2 -7\n";
+    char roomy_buffer[1 << 12];
+    Byte_sink roomy = {roomy_buffer, 0, sizeof roomy_buffer, record, false};
+    const std::string expected = session_through(roomy, typed);
+    ASSERT_NE(expected.find("295.000000"), std::string::npos);
+    EXPECT_EQ(session_through(sink, typed), expected);
 }
 
 } // namespace

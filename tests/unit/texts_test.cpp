@@ -38,7 +38,18 @@ constexpr Locale_case locale_cases[] = {
     {nullptr,           nullptr,         "en_US.UTF-8@euro", utf8},
     {nullptr,           nullptr,         "ko_KR.EUC-KR",   cp949},
     {nullptr,           nullptr,         "ko_KR",          cp949},
-    {nullptr,           nullptr,         "UTF-8",          cp949},
+    {nullptr,           nullptr,         "UTF-8",          utf8},      // a bare codeset
+    {nullptr,           "utf8",          nullptr,          utf8},
+    {nullptr,           "UTF-8@euro",    nullptr,          cp949},     // no '.': taken whole
+    {nullptr,           nullptr,         "UTF-16",         cp949},
+    {nullptr,           nullptr,         "ko.KR.UTF-8",    cp949},     // the first '.' begins it
+    {nullptr,           nullptr,         "ko_KR.UTF-8.x",  cp949},
+    {nullptr,           nullptr,         "ko_KR.UTF-8@a@b", utf8},
+    {nullptr,           nullptr,         "ko_KR.UTF-8\n",  cp949},
+    {nullptr,           nullptr,         "ko_KR.\x01UTF-8", cp949},
+    {nullptr,           nullptr,         "ko_KR.UTF-",     cp949},
+    {nullptr,           nullptr,         "ko_KR.UTF-8x",   cp949},
+    {nullptr,           nullptr,         ".utf8",          utf8},
     {nullptr,           "ko_KR.UTF-8",   "C",              utf8},
     {"C",               "ko_KR.UTF-8",   "ko_KR.UTF-8",    cp949},
     {"",                "",              "ko_KR.UTF-8",    utf8},
