@@ -8,7 +8,8 @@
 struct Console {
     Byte_source input;
     Byte_sink output;
-    Encoding encoding; // what the terminal shows
+    Encoding encoding;       // what standard output is given
+    Encoding error_encoding; // what standard error is given
 };
 
 // Sets up standard input and output: output to a terminal is written out

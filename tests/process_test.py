@@ -18,22 +18,23 @@ def run(typed, **streams):
 
 
 class FailedOutput(unittest.TestCase):
-    def expect_reported_failure(self, result):
+    def expect_reported_failure(self, result, reason):
+        # One line, in the texts' encoding, naming the reason of the write
+        # that failed.
         self.assertEqual(result.returncode, 1)
-        lines = result.stderr.decode("cp949").splitlines()
-        self.assertEqual(len(lines), 1, result.stderr)
-        self.assertTrue(lines[0].startswith("sightcalc: "), lines[0])
+        self.assertEqual(result.stderr.decode("cp949"),
+                         f"sightcalc: 표준 출력에 쓰지 못했습니다: {reason}\n")
 
     def test_full_disk_is_reported_with_status_1(self):
         for typed in [b"3\n", b"1 400 30\n3\n", b""]:
             with open("/dev/full", "wb") as full:
-                self.expect_reported_failure(run(typed, stdout=full))
+                self.expect_reported_failure(run(typed, stdout=full), "No space left on device")
 
     def test_closed_standard_output_is_reported_with_status_1(self):
         result = subprocess.run(
             ["sh", "-c", 'exec "$0" >&-', PROGRAM], input=b"3\n", env=ENV,
             stderr=subprocess.PIPE, timeout=60)
-        self.expect_reported_failure(result)
+        self.expect_reported_failure(result, "Bad file descriptor")
 
     def test_full_disk_stops_a_session_with_endless_input(self):
         # `yes 2` never ends; the program must stop once its output fails.
@@ -41,7 +42,7 @@ class FailedOutput(unittest.TestCase):
             result = subprocess.run(
                 ["sh", "-c", 'yes 2 | "$0"', PROGRAM], env=ENV, stdout=full,
                 stderr=subprocess.PIPE, timeout=60)
-        self.expect_reported_failure(result)
+        self.expect_reported_failure(result, "No space left on device")
 
 
 class EndedInput(unittest.TestCase):
@@ -83,7 +84,7 @@ class BrokenPipe(unittest.TestCase):
         status, stderr = self.run_into_closed_pipe(
             preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
         self.assertEqual(status, 1)
-        self.assertEqual(len(stderr.splitlines()), 1, stderr)
+        self.assertEqual(stderr.decode("cp949"), "sightcalc: 표준 출력에 쓰지 못했습니다: Broken pipe\n")
 
 
 GNU_TIME = "/usr/bin/time"

@@ -15,15 +15,23 @@ MENU = "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:"
 PAUSE = "계속하려면 아무 키나 누르십시오 . . ."
 
 
-class Terminal:
-    """The calculator on the slave side of a pseudo-terminal."""
+# Run by sh at the terminal after the program: shows whatever input the
+# program left behind, as the shell would have read it, then its status.
+LEFTOVER_CHECK = 'stty -icanon min 0 time 5; printf "LEFT[%s]" "$(od -An -tx1)"; echo "STATUS:$status"'
 
-    def __init__(self, **locale):
+
+class Terminal:
+    """The calculator on the slave side of a pseudo-terminal; under sh when
+    `shell` is given, a script that names the program "$0"."""
+
+    def __init__(self, shell=None, **locale):
         env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
         env.update(locale)
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.execve(PROGRAM, [PROGRAM], env)
+            if shell is None:
+                os.execve(PROGRAM, [PROGRAM], env)
+            os.execve("/bin/sh", ["sh", "-c", shell, PROGRAM], env)
         self.seen = b""
         self.settings = termios.tcgetattr(self.fd)
 
@@ -116,8 +124,9 @@ class AtATerminal(unittest.TestCase):
                 self.assertEqual(termios.tcgetattr(term.fd), term.settings)
                 term.close()
 
-    def test_no_pause_when_the_input_is_not_a_terminal(self):
-        # Typed-ahead input from a file: there is no key to wait for.
+    def test_no_pause_when_the_input_is_not_a_terminal_but_the_line_is_ended(self):
+        # Typed-ahead input from a file: there is no key to wait for, and the
+        # shell's prompt must not follow on the line of the selection prompt.
         controller, terminal = pty.openpty()
         env = dict(os.environ, LC_ALL="C.UTF-8")
         result = subprocess.run([PROGRAM], input=b"2 400\n3\n", stdout=terminal, env=env,
@@ -128,6 +137,182 @@ class AtATerminal(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertIn("수풀하나당 위장력 175.000000", shown)
         self.assertNotIn(PAUSE, shown)
+        self.assertTrue(shown.endswith(MENU.replace("\n", "\r\n") + "\r\n"), repr(shown[-40:]))
+
+    def test_the_pause_takes_every_byte_of_a_key_and_nothing_reaches_the_shell(self):
+        keys = {"한 in UTF-8": "한".encode(), "한 in code page 949": "한".encode("cp949"),
+                "an arrow key": b"\x1b[A", "a paste": b"ls -l\n",
+                "a paste longer than one read": b"echo " + b"x" * 200 + b"\n"}
+        for name, key in keys.items():
+            with self.subTest(name):
+                term = Terminal('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="ko_KR.UTF-8")
+                term.expect(MENU)
+                term.type(b"3\n")
+                term.expect(PAUSE)
+                term.type(key)
+                term.expect("LEFT[]STATUS:0")
+                term.close()
+
+    def test_the_pause_drops_keys_typed_before_it(self):
+        # A second Enter, or a line pasted behind the 3, must not end the pause.
+        for typed in (b"3\n\n", b"3\nls\n"):
+            with self.subTest(typed=typed):
+                term = Terminal('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8")
+                term.expect(MENU)
+                term.type(typed)
+                term.expect(PAUSE)
+                time.sleep(0.3)
+                term.expect("", timeout=0)
+                self.assertNotIn(b"STATUS", term.seen, "the pause must wait for a fresh key")
+                term.type(b"x")
+                term.expect("LEFT[]STATUS:0")
+                term.close()
+
+    def test_ctrl_z_at_the_pause_gives_the_shell_its_terminal_and_fg_resumes_it(self):
+        # sh with job control runs the program as a job of its own, as at a prompt.
+        term = Terminal('set -m; "$0"; echo "STOPPED:$?"; read go; fg >/dev/null; echo "STATUS:$?"',
+                        LANG="C.UTF-8")
+        term.expect(MENU)
+        term.type(b"3\n")
+        term.expect(PAUSE)
+        term.type(b"\x1a")  # Ctrl-Z
+        term.expect("STOPPED:148")
+        settings = termios.tcgetattr(term.fd)
+        self.assertEqual(settings[3] & (termios.ICANON | termios.ECHO),
+                         term.settings[3] & (termios.ICANON | termios.ECHO),
+                         "the stopped program must leave the terminal as it found it")
+        term.type(b"\n")  # on to fg
+        deadline = time.monotonic() + 10
+        while termios.tcgetattr(term.fd)[3] & termios.ICANON:
+            self.assertLess(time.monotonic(), deadline, "fg must bring back the one-key wait")
+            time.sleep(0.02)
+        term.type(b"x")
+        term.expect("STATUS:0")
+        term.close()
+
+    def test_an_end_of_input_once_typed_is_final(self):
+        # abc, Ctrl-D ends the line without a line end; the next Ctrl-D ends
+        # the input, and no further read waits after it.
+        term = Terminal(LC_ALL="C.UTF-8")
+        term.expect(MENU)
+        term.type(b"abc\x04")
+        time.sleep(0.2)
+        term.type(b"\x04")
+        term.expect(MENU)
+        self.assertEqual(term.exit_status(), 0)
+        term.close()
+
+    def test_prompts_reach_a_pipe_while_the_input_is_a_terminal(self):
+        # sightcalc | tee log: the user at the terminal must see each prompt.
+        controller, terminal = pty.openpty()
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        program = subprocess.Popen([PROGRAM], stdin=terminal, stdout=subprocess.PIPE, env=env)
+        try:
+            wanted = MENU.encode()
+            shown = b""
+            while wanted not in shown:
+                ready = select.select([program.stdout], [], [], 10)[0]
+                self.assertTrue(ready, f"no menu while the program waits, saw {shown!r}")
+                shown += os.read(program.stdout.fileno(), 4096)
+            os.write(controller, b"2 40\n")
+            wanted = "본인시야:수풀하나당 위장력 -5.000000\n".encode() + MENU.encode()
+            while not shown.endswith(wanted):
+                ready = select.select([program.stdout], [], [], 10)[0]
+                self.assertTrue(ready, f"no result while the program waits, saw {shown!r}")
+                shown += os.read(program.stdout.fileno(), 4096)
+            os.write(controller, b"\x04")
+            self.assertEqual(program.wait(timeout=10), 0)
+        finally:
+            program.kill()
+            program.stdout.close()
+            os.close(terminal)
+            os.close(controller)
+
+    def test_each_standard_stream_a_terminal_or_not(self):
+        # Which stream decides what: output is a terminal -> a line end after
+        # the last prompt; both are -> the pause after item 3; neither -> the
+        # bytes alone.
+        pause = PAUSE + "\n"
+        cases = [
+            # stdin      stdout      typed      shown after the menu
+            ("terminal", "terminal", b"\x04",   "\n"),
+            ("terminal", "terminal", b"3\n",    "3\n" + pause),  # with the echo
+            ("terminal", "pipe",     b"\x04",   ""),
+            ("terminal", "pipe",     b"3\n",    ""),
+            ("pipe",     "terminal", b"",       "\n"),
+            ("pipe",     "terminal", b"3\n",    "\n"),
+            ("pipe",     "pipe",     b"",       ""),
+            ("pipe",     "pipe",     b"3\n",    ""),
+        ]
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        for stdin, stdout, typed, shown_after in cases:
+            with self.subTest(stdin=stdin, stdout=stdout, typed=typed):
+                controller, terminal = pty.openpty()
+                program = subprocess.Popen(
+                    [PROGRAM], env=env,
+                    stdin=terminal if stdin == "terminal" else subprocess.PIPE,
+                    stdout=terminal if stdout == "terminal" else subprocess.PIPE)
+                os.close(terminal)
+                screen = controller if stdout == "terminal" else program.stdout.fileno()
+                shown = b""
+
+                def wait_for(wanted):
+                    nonlocal shown
+                    while wanted.encode() not in shown.replace(b"\r\n", b"\n"):
+                        ready = select.select([screen], [], [], 10)[0]
+                        self.assertTrue(ready, f"waited for {wanted!r}, saw {shown!r}")
+                        try:
+                            chunk = os.read(screen, 4096)
+                        except OSError:  # EIO: the terminal's last user is gone
+                            chunk = b""
+                        self.assertTrue(chunk, f"ended before {wanted!r}, saw {shown!r}")
+                        shown += chunk
+
+                try:
+                    if stdin == "terminal":
+                        wait_for(MENU)
+                        os.write(controller, typed)
+                    else:
+                        program.stdin.write(typed)
+                        program.stdin.close()
+                    if shown_after.endswith(pause):
+                        wait_for(MENU + shown_after[:-1])
+                        os.write(controller, b"x")
+                    self.assertEqual(program.wait(timeout=10), 0)
+                    wait_for(MENU)
+                    while select.select([screen], [], [], 0.2)[0]:
+                        try:
+                            chunk = os.read(screen, 4096)
+                        except OSError:
+                            break
+                        if not chunk:
+                            break
+                        shown += chunk
+                    self.assertEqual(shown.replace(b"\r\n", b"\n").decode(), MENU + shown_after)
+                finally:
+                    program.kill()
+                    for stream in (program.stdin, program.stdout):
+                        if stream:
+                            stream.close()
+                    os.close(controller)
+
+    def test_a_failed_write_ends_the_session_without_waiting_for_input(self):
+        # Input at a terminal, output to a full disk: nobody can see a prompt,
+        # so nobody is asked; the failure is reported at once.
+        controller, terminal = pty.openpty()
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        with open("/dev/full", "wb") as full:
+            program = subprocess.Popen([PROGRAM], stdin=terminal, stdout=full,
+                                       stderr=subprocess.PIPE, env=env)
+        try:
+            _, stderr = program.communicate(timeout=10)
+            self.assertEqual(program.returncode, 1)
+            self.assertEqual(stderr.decode(),
+                             "sightcalc: 표준 출력에 쓰지 못했습니다: No space left on device\n")
+        finally:
+            program.kill()
+            os.close(terminal)
+            os.close(controller)
 
     def test_hang_up_during_the_pause_ends_the_program(self):
         term = Terminal(LANG="C.UTF-8")

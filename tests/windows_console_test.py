@@ -1,9 +1,10 @@
 """The Windows build in a console, under wine in a pseudo-terminal.
 
-wine gives the program a console on the terminal, with an output code page
-that is not 949 under LC_ALL=C.UTF-8, so the program must reach it through
-WriteConsoleW: the Korean texts then arrive on the terminal intact (wine
-writes them out in UTF-8), where code page 949 bytes would not."""
+wine gives the program a console on the terminal whose output code page
+follows the locale: 949 under ko_KR.UTF-8, the code page of Korean Windows,
+and another one under C.UTF-8. The program must show its Korean texts in
+both, whatever the CRT would make of them, and reach the command processor's
+pause; wine writes what reaches the console out to the terminal in UTF-8."""
 import os
 import pty
 import re
@@ -19,27 +20,55 @@ MENU = "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:"
 TERMINAL_CODES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\r")
 
 
+def environment(locale):
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
+    env["LANG"] = locale
+    return env
+
+
+def console_code_page(locale):
+    """The code page that wine's console on a terminal has under `locale`."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execvpe(EMULATOR[0], EMULATOR + ["cmd", "/c", "chcp"], environment(locale))
+    shown = b""
+    deadline = time.monotonic() + 60
+    try:
+        while time.monotonic() < deadline and select.select([fd], [], [], 1)[0]:
+            shown += os.read(fd, 4096)
+    except OSError:  # EIO: chcp has ended
+        pass
+    finally:
+        os.close(fd)
+        os.waitpid(pid, 0)
+    found = re.search(rb"(\d+)\s*$", TERMINAL_CODES.sub(b"", shown))
+    return int(found.group(1)) if found else None
+
+
 class WindowsConsole(unittest.TestCase):
-    def test_texts_reach_a_console_of_another_code_page_intact(self):
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
-        env["LC_ALL"] = "C.UTF-8"
+    def read_until(self, fd, text, seen=b"", timeout=60):
+        """Reads the terminal at `fd` until `text` shows; returns all seen."""
+        wanted = text.encode("utf-8")
+        deadline = time.monotonic() + timeout
+        while wanted not in TERMINAL_CODES.sub(b"", seen):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                self.fail(f"waited for {wanted!r}, saw {seen!r}")
+            try:
+                seen += os.read(fd, 4096)
+            except OSError:
+                self.fail(f"ended before {wanted!r}, saw {seen!r}")
+        return seen
+
+    def run_at_console(self, locale):
         pid, fd = pty.fork()
         if pid == 0:
-            os.execvpe(EMULATOR[0], EMULATOR + [PROGRAM], env)
+            os.execvpe(EMULATOR[0], EMULATOR + [PROGRAM], environment(locale))
         seen = b""
 
-        def expect(text, timeout=60):
+        def expect(text):
             nonlocal seen
-            wanted = text.encode("utf-8")
-            deadline = time.monotonic() + timeout
-            while wanted not in TERMINAL_CODES.sub(b"", seen):
-                left = deadline - time.monotonic()
-                if left <= 0 or not select.select([fd], [], [], left)[0]:
-                    self.fail(f"waited for {wanted!r}, saw {seen!r}")
-                try:
-                    seen += os.read(fd, 4096)
-                except OSError:
-                    self.fail(f"ended before {wanted!r}, saw {seen!r}")
+            seen = self.read_until(fd, text, seen)
 
         def wait_for_raw_terminal(timeout=60):
             # wine's console reads keys from the terminal in raw mode: what is
@@ -55,6 +84,8 @@ class WindowsConsole(unittest.TestCase):
             wait_for_raw_terminal()
             os.write(fd, b"1 400 30\r")
             expect("본인시야:상대위장:발견거리=295.000000\n" + MENU)
+            os.write(fd, b"2 40\r")
+            expect("본인시야:수풀하나당 위장력 -5.000000\n" + MENU)
             os.write(fd, b"3\r")
             expect("3\n")  # the pause follows; its text is the command processor's
             time.sleep(1)
@@ -64,6 +95,30 @@ class WindowsConsole(unittest.TestCase):
             self.assertEqual(os.waitstatus_to_exitcode(status), 0)
         finally:
             os.close(fd)
+
+    def test_a_failed_write_is_reported_in_korean_at_the_console(self):
+        # Standard output on a full disk, standard error at the console: the
+        # failure line must show as text, not as code page 949 bytes.
+        pid, fd = pty.fork()
+        if pid == 0:
+            full = os.open("/dev/full", os.O_WRONLY)
+            os.dup2(full, 1)
+            os.execvpe(EMULATOR[0], EMULATOR + [PROGRAM], environment("ko_KR.UTF-8"))
+        try:
+            self.read_until(fd, "sightcalc: 표준 출력에 쓰지 못했습니다: No space left on device")
+        finally:
+            _, status = os.waitpid(pid, 0)
+            os.close(fd)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 1)
+
+    def test_texts_show_at_a_korean_console_of_code_page_949(self):
+        self.assertEqual(console_code_page("ko_KR.UTF-8"), 949,
+                         "wine needs the ko_KR.UTF-8 locale (locale-gen) for a Korean console")
+        self.run_at_console("ko_KR.UTF-8")
+
+    def test_texts_show_at_a_console_of_another_code_page(self):
+        self.assertNotEqual(console_code_page("C.UTF-8"), 949)
+        self.run_at_console("C.UTF-8")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,52 @@
+"""The exe's papers: the version resource that Explorer's Properties page
+shows, in Korean and in English, and the application manifest."""
+import os
+import re
+import unittest
+
+PROGRAM = os.environ["SIGHTCALC"]
+VERSION = os.environ["SIGHTCALC_VERSION"]
+
+
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+class Papers(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(PROGRAM, "rb") as exe:
+            cls.exe = exe.read()
+
+    def test_version_resource_in_korean_and_english(self):
+        self.assertIn(utf16("VS_VERSION_INFO"), self.exe)
+        for block in ("041204B0", "040904B0"):
+            self.assertIn(utf16(block), self.exe)
+        # Translation: Korean and US English, both UTF-16 (1200).
+        self.assertIn(bytes.fromhex("1204 b004 0904 b004"), self.exe)
+        for key, value in [("FileDescription", "시야/위장력 계산기"),
+                           ("FileDescription", "Sight and camouflage calculator"),
+                           ("ProductName", "sightcalc"),
+                           ("FileVersion", VERSION),
+                           ("ProductVersion", VERSION),
+                           ("OriginalFilename", "sightcalc.exe")]:
+            with self.subTest(key=key, value=value):
+                found = re.search(re.escape(utf16(key)) + rb"(?:\0\0)+" + re.escape(utf16(value)),
+                                  self.exe)
+                self.assertIsNotNone(found)
+        self.assertIn(utf16("Copyright (c) the sightcalc authors"), self.exe)
+
+    def test_manifest_runs_as_invoker_on_windows_7_to_11(self):
+        manifest = re.search(rb"<assembly .*?</assembly>", self.exe, re.S)
+        self.assertIsNotNone(manifest)
+        text = manifest.group(0).decode()
+        self.assertIn('level="asInvoker"', text)
+        for windows in ("35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+                        "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"):
+            self.assertIn(windows, text)
+        self.assertNotIn("dpiAware", text)
+        self.assertNotIn("activeCodePage", text)
+
+
+if __name__ == "__main__":
+    unittest.main()
