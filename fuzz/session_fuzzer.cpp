@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static char buffer[64]; // small, so that sessions cross many drains
     for (const Encoding encoding : {Encoding::cp949, Encoding::utf8}) {
         written.clear();
-        Byte_source input = {data, data + size, no_more_input};
+        Byte_source input = {data, data + size, no_more_input, false};
         Byte_sink output = {buffer, 0, sizeof buffer, collect, false};
         const Session_end end = run_session(input, output, encoding);
         flush(output);

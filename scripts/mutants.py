@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""Breaks the program on purpose, one plausible fault at a time, and checks
+that the test suites notice.
+
+Each fault below is a one-line change to the source. For each, the script
+applies it alone to a copy of the tree, builds, and runs the native suite;
+where that passes, the Windows suite under wine too. A fault that no suite
+catches is a hole in the tests, unless it is listed as equivalent: a change
+that cannot alter what the program does, with the reason why.
+
+    scripts/mutants.py            every fault
+    scripts/mutants.py 3 17       only those (numbers from --list)
+    scripts/mutants.py --list
+
+Needs what scripts/check.sh needs; without the Windows tools, faults that
+only the Windows suite can see are reported as not caught. Not part of CI:
+a full run took 25 minutes on 15 cores.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+JOBS = str(os.cpu_count() or 2)
+
+
+class Fault:
+    def __init__(self, path, before, after, equivalent=None):
+        self.path, self.before, self.after, self.equivalent = path, before, after, equivalent
+
+
+F = Fault
+FAULTS = [
+    # The formulas.
+    F("src/visibility.cpp", "std::int64_t{sight} - 50", "std::int64_t{sight} - 49"),
+    F("src/visibility.cpp", "static_cast<double>(std::int64_t{sight} - 50)",
+      "static_cast<double>(sight - 50)"),
+    F("src/visibility.cpp", "static_cast<double>(camouflage) / 100.0",
+      "static_cast<double>(camouflage) * 0.01"),
+    F("CMakeLists.txt", "add_compile_options(-ffp-contract=off)",
+      "add_compile_options(-ffp-contract=fast)",
+      equivalent="neither target's baseline (x86-64, i686 with SSE2) has a fused multiply-add "
+                 "instruction, so nothing is contracted; the flag guards builds for targets "
+                 "that have one"),
+    F("src/visibility.cpp", "static_cast<double>(std::int64_t{sight} - 50)",
+      "static_cast<double>(sight) - 50.0",
+      equivalent="every 32-bit sight is a double exactly, and so is sight - 50, below 2^32 in "
+                 "magnitude: the subtraction is exact in either type"),
+    F("src/visibility.cpp", "return static_cast<double>(sight) - hidden;",
+      "return static_cast<double>(sight) + hidden;"),
+    F("src/visibility.cpp", "sight_above_floor(sight) * 0.5;", "sight_above_floor(sight) / 2.0;",
+      equivalent="halving is exact in binary64 either way: x * 0.5 and x / 2.0 are the same "
+                 "correctly rounded value for every x, subnormals included"),
+    # The formatter.
+    F("src/result_format.cpp", "biased - 1075};", "biased - 1074};"),
+    F("src/result_format.cpp", "const bool negative = (bits >> 63) != 0;",
+      "const bool negative = (bits >> 62) != 0;"),
+    F("src/result_format.cpp", "+ (bit(scaled, shift - 1) ? 1 : 0);",
+      "+ (bit(scaled, shift - 2) ? 1 : 0);"),
+    F("src/result_format.cpp", "+ (bit(scaled, shift - 1) ? 1 : 0);",
+      "+ (bit(scaled, shift - 1) ? 0 : 0);"),
+    F("src/result_format.cpp", "if (millionths == 1000000) {", "if (millionths > 1000000) {"),
+    F("src/result_format.cpp", "} else if (shift < 74) {", "} else if (shift < 64) {"),
+    F("src/result_format.cpp", "whole = shift < 64 ? d.mantissa >> shift : 0;",
+      "whole = shift < 63 ? d.mantissa >> shift : 0;",
+      equivalent="the mantissa is below 2^53, so shifted by 53 or more it is 0 either way; "
+                 "the bound only keeps the shift by 64 and more, undefined in C++, away"),
+    F("src/result_format.cpp", "chars[2 * i + 1] = static_cast<char>('0' + i % 10);",
+      "chars[2 * i + 1] = static_cast<char>('0' + i % 9);"),
+    F("src/result_format.cpp", "for (; small >= 100; small /= 100) {",
+      "for (; small > 100; small /= 100) {"),
+    F("src/result_format.cpp", "if (small >= 10) {", "if (small > 10) {"),
+    F("src/result_format.cpp", "(value >= next_power_of_ten[index] ? 1 : 0)",
+      "(value > next_power_of_ten[index] ? 1 : 0)"),
+    F("src/result_format.cpp", "carry = doubled >= limb_base ? 1 : 0;",
+      "carry = doubled > limb_base ? 1 : 0;"),
+    F("src/result_format.cpp", "millionths * (UINT32_MAX / 10000 + 1);",
+      "millionths * (UINT32_MAX / 10000);"),
+    F("src/result_format.cpp", "d.mantissa == 0 ? append(out, \"inf\", 3)",
+      "d.mantissa != 0 ? append(out, \"inf\", 3)"),
+    F("src/result_format.cpp", "(middle << 32) | (low_low & 0xFFFFFFFF)};",
+      "(middle << 32) | (low_low >> 32)};"),  # the 32-bit pieces: only the Windows build has them
+    F("src/result_format.cpp", "(low_high >> 32) + (middle >> 32),", "(low_high >> 32),"),
+    F("src/result_format.cpp", "return static_cast<std::size_t>(out + 6 - buffer);",
+      "return static_cast<std::size_t>(out + 5 - buffer);"),
+    # The reader.
+    F("src/session.cpp", "return c == ' ' || (c >= '\\t' && c <= '\\r');",
+      "return c == ' ' || (c >= '\\t' && c < '\\r');"),
+    F("src/session.cpp", "return c == ' ' || (c >= '\\t' && c <= '\\r');",
+      "return c >= '\\t' && c <= '\\r';"),
+    F("src/session.cpp", "const bool negative = c == '-';", "const bool negative = c == '+';"),
+    F("src/session.cpp", "if (c == '-' || c == '+') {", "if (c == '-') {"),
+    F("src/session.cpp", "negative ? std::uint64_t{INT32_MAX} + 1 : INT32_MAX;",
+      "negative ? std::uint64_t{INT32_MAX} : INT32_MAX;"),
+    F("src/session.cpp", "std::min(magnitude * 10 + digit, limit + 1);",
+      "std::min(magnitude * 10 + digit, limit);"),
+    F("src/session.cpp", "} while (digit <= 9);", "} while (digit < 9);"),
+    F("src/session.cpp", "if (magnitude <= limit) {", "if (magnitude < limit) {"),
+    F("src/session.cpp", "input.next = line_end + 1;", "input.next = line_end;",
+      equivalent="the line end left behind is white space, which the next read skips before "
+                 "anything else; no path reads the input other than through that read"),
+    F("src/session.cpp", "std::memchr(next, '\\n',", "std::memchr(next, '\\r',"),
+    # The menu loop.
+    F("src/session.cpp", "case Read_status::not_a_number: drop_line(input); break;",
+      "case Read_status::not_a_number: drop_line(input); return false;"),
+    F("src/session.cpp", "case 3: return Session_end::quit;", "case 4: return Session_end::quit;"),
+    F("src/session.cpp", "const Text_bytes bush_label = text_bytes(Text::bush_label, encoding);",
+      "const Text_bytes bush_label = text_bytes(Text::distance_label, encoding);"),
+    F("src/session.cpp", "output.size += static_cast<std::size_t>(end - line);",
+      "output.size += static_cast<std::size_t>(end - line - 1);"),
+    F("src/session.cpp", "put_bytes(output, text.data, text.size);",
+      "put_bytes(output, text.data, text.size - 1);"),
+    F("src/session.cpp", "return at + text.size;", "return at + text_block_size;"),
+    F("src/session.cpp", "const Text_bytes sight_prompt = text_bytes(Text::sight_prompt, encoding);",
+      "const Text_bytes sight_prompt = text_bytes(Text::camouflage_prompt, encoding);"),
+    F("src/session.cpp", "    while (!output.failed) {\n        append_text(output, prompt",
+      "    for (;;) {\n        append_text(output, prompt"),
+    # The streams.
+    F("src/streams.cpp", "if (!source.ended && !source.refill(source)) {",
+      "if (!source.refill(source)) {"),
+    F("src/streams.cpp", "        source.next = source.end;\n", "\n"),
+    F("src/streams.hpp", "    sink.size = 0;\n    return !sink.failed;", "    return !sink.failed;"),
+    F("src/streams.hpp", "if (size <= sink.capacity - sink.size) [[likely]] {",
+      "if (size < sink.capacity - sink.size) [[likely]] {"),
+    F("src/streams.cpp", "sink.failed = !sink.drain(bytes, size); // larger than the buffer",
+      "sink.drain(bytes, size);"),
+    F("src/streams.cpp", "    return source.next;\n", "    return next;\n"),
+    # The texts and the locale.
+    F("src/texts.cpp", "equals_ignoring_case(codeset, size, \"utf8\");",
+      "equals_ignoring_case(codeset, size, \"utf-8\");"),
+    F("src/texts.cpp", "(c >= 'A' && c <= 'Z' ?", "(c > 'A' && c <= 'Z' ?",
+      equivalent="an 'A' left upper case cannot match, but neither can its lower case: "
+                 "no letter of \"utf-8\" or \"utf8\" is an 'a'"),
+    F("src/texts.cpp", "if (setting != nullptr && *setting != '\\0') {", "if (setting != nullptr) {"),
+    F("src/texts.cpp", "std::strcspn(codeset, \"@\")", "std::strcspn(codeset, \".\")"),
+    F("src/texts.cpp", "3=끝내기", "3:끝내기"),
+    # The console.
+    F("src/console.cpp", "if ((output_is_terminal || input_is_terminal) && !flush(",
+      "if (output_is_terminal && !flush("),
+    F("src/console.cpp", "&& !flush(standard_console.output)) {\n        return false;",
+      "&& !flush(standard_console.output)) {\n        (void)0;"),
+    F("src/console.cpp", "    if (!output_is_terminal) {\n        return;\n    }\n    if (!input_is_terminal) {",
+      "    if (!input_is_terminal) {\n        return;\n    }\n    if (!input_is_terminal) {"),
+    F("src/console.cpp", "        tcflush(stdin_fd, TCIFLUSH);\n", "\n"),
+    F("src/console.cpp", "if (tcsetattr(stdin_fd, TCSAFLUSH, &one_key) == 0) {",
+      "if (tcsetattr(stdin_fd, TCSANOW, &one_key) == 0) {"),
+    F("src/console.cpp", "    tcsetattr(stdin_fd, TCSAFLUSH, &one_key);\n    errno = saved_errno;",
+      "    errno = saved_errno;"),
+    F("src/console.cpp", "    tcsetattr(stdin_fd, TCSANOW, &terminal_before_pause);\n    std::signal(SIGTSTP",
+      "    std::signal(SIGTSTP"),
+    F("src/console.cpp", "    if (write_all(stdout_fd, bytes, size)) {\n        return true;\n    }\n    output_error = errno;",
+      "    if (write_all(stdout_fd, bytes, size)) {\n        return true;\n    }"),
+    F("src/console.cpp", "void end_console_line(Console& console) {\n    if (output_is_terminal) {",
+      "void end_console_line(Console& console) {\n    if (input_is_terminal) {"),
+    F("src/console.cpp", "standard_console.encoding = output_is_terminal ? Encoding::utf8 : Encoding::cp949;",
+      "standard_console.encoding = output_is_terminal ? Encoding::cp949 : Encoding::utf8;"),
+    F("src/console.cpp", "MultiByteToWideChar(CP_UTF8, 0,", "MultiByteToWideChar(CP_ACP, 0,"),
+    F("src/console.cpp", "is_console(STD_ERROR_HANDLE) ? Encoding::utf8 : Encoding::cp949;",
+      "Encoding::cp949;"),
+    F("src/console.cpp", "std::strlen(reason) < 160 ? std::strlen(reason) : 160);",
+      "std::strlen(reason) < 160 ? std::strlen(reason) - 1 : 160);"),
+    F("src/console.cpp", "report_to_stderr(report.buffer, report.size);",
+      "report_to_stderr(report.buffer, 0);"),
+    # The entry.
+    F("src/menu.cpp", "case Session_end::end_of_input: end_console_line(console); break;",
+      "case Session_end::end_of_input: pause_console(console); break;"),
+    F("src/menu.cpp", "return close_console(console);", "close_console(console);\n    return 0;"),
+]
+
+
+def run(command, cwd, log):
+    result = subprocess.run(command, cwd=cwd, stdout=log, stderr=subprocess.STDOUT)
+    return result.returncode == 0
+
+
+def suite_fails(tree, preset, log):
+    """Builds `preset` in `tree` and runs its tests; returns None if all
+    pass, else what failed."""
+    build = tree / "build" / preset
+    if not run(["cmake", "--build", str(build), "-j", JOBS], tree, log):
+        return f"{preset} build"  # a fault should build: look at the log
+    if not run(["ctest", "--test-dir", str(build), "-j", JOBS, "--timeout", "120",
+                "--stop-on-failure", "--output-on-failure"], tree, log):
+        return preset
+    return None
+
+
+def windows_tools():
+    return all(shutil.which(tool) for tool in ("i686-w64-mingw32-g++-posix", "wine"))
+
+
+def main():
+    for fault in FAULTS:
+        count = (ROOT / fault.path).read_text().count(fault.before)
+        if count != 1:
+            sys.exit(f"{fault.path}: {fault.before!r} occurs {count} times, not once")
+    args = sys.argv[1:]
+    if args == ["--list"]:
+        for number, fault in enumerate(FAULTS, 1):
+            print(f"{number:3} {fault.path}: {fault.before.strip()!r} -> {fault.after.strip()!r}")
+        return 0
+    chosen = [int(a) for a in args] or list(range(1, len(FAULTS) + 1))
+
+    presets = ["check"] + (["win32"] if windows_tools() else [])
+    with tempfile.TemporaryDirectory(prefix="sightcalc-mutants-") as scratch:
+        tree = Path(scratch) / "tree"
+        files = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, capture_output=True,
+                               check=True).stdout.decode().split("\0")
+        for name in filter(None, files):
+            (tree / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(ROOT / name, tree / name)
+        log_path = Path(scratch) / "log.txt"
+        with open(log_path, "w") as log:
+            for preset in presets:
+                run(["cmake", "--preset", preset], tree, log)
+                if suite_fails(tree, preset, log):
+                    sys.exit(f"the unchanged tree fails its {preset} suite; see a run by hand")
+
+        missed, equivalent_seen = [], []
+        for number in chosen:
+            fault = FAULTS[number - 1]
+            source = tree / fault.path
+            original = source.read_text()
+            source.write_text(original.replace(fault.before, fault.after))
+            caught_by = None
+            with open(log_path, "w") as log:
+                for preset in presets:
+                    caught_by = suite_fails(tree, preset, log)
+                    if caught_by:
+                        break
+            source.write_text(original)
+            label = f"{number:3} {fault.path}: {fault.after.strip()!r}"
+            if caught_by:
+                print(f"caught by {caught_by:11} {label}", flush=True)
+                if fault.equivalent:
+                    print(f"    (listed as equivalent, yet a suite fails: look again)")
+            elif fault.equivalent:
+                equivalent_seen.append(number)
+                print(f"equivalent            {label}\n    {fault.equivalent}", flush=True)
+            else:
+                missed.append(number)
+                print(f"NOT CAUGHT            {label}", flush=True)
+
+    total = len(chosen)
+    print(f"\n{total} faults: {total - len(missed) - len(equivalent_seen)} caught, "
+          f"{len(equivalent_seen)} equivalent, {len(missed)} not caught"
+          + (f" ({' '.join(map(str, missed))})" if missed else "")
+          + ("" if "win32" in presets else "; the Windows suite was not run"))
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
