@@ -21,6 +21,7 @@ from pathlib import Path
 
 WALL_RUNS = 7
 START_RUNS = 41
+MEMORY_RUNS = 9
 
 
 def write_requests(path, count):
@@ -113,9 +114,15 @@ def main():
     walls = wall_medians([ours, theirs], quit_only, START_RUNS)
     rows.append((f"start-up wall time (median of {START_RUNS})", f"{walls[ours] * 1e3:.2f} ms",
                  f"{walls[theirs] * 1e3:.2f} ms", walls[ours] / walls[theirs], "of the yardstick's"))
-    a, b = peak_rss_kib(ours, bulk, scratch), peak_rss_kib(theirs, bulk, scratch)
-    rows.append(("peak memory (max RSS), 1,000,000 requests", f"{a:,} KiB", f"{b:,} KiB", a / b,
-                 "of the yardstick's"))
+    # Peak memory varies by a page table or two from run to run: medians of
+    # runs alternating between the two programs.
+    peaks = {ours: [], theirs: []}
+    for _ in range(MEMORY_RUNS):
+        for program in peaks:
+            peaks[program].append(peak_rss_kib(program, bulk, scratch))
+    a, b = statistics.median(peaks[ours]), statistics.median(peaks[theirs])
+    rows.append((f"peak memory (max RSS), 1,000,000 requests (median of {MEMORY_RUNS})",
+                 f"{a:,} KiB", f"{b:,} KiB", a / b, "of the yardstick's"))
 
     cpu = "unknown CPU"
     for line in Path("/proc/cpuinfo").read_text().splitlines():

@@ -1,0 +1,75 @@
+# What `cmake --install` puts where, and the packages CPack makes of it: on
+# Linux a Debian package and a tarball of the same tree, on Windows a zip of
+# one flat folder. Every archive is reproducible: scripts/release.sh sets
+# SOURCE_DATE_EPOCH, which CPack's archives take as the time of every member,
+# and the zip's extended times too.
+include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(SIGHTCALC_MAINTAINER "the sightcalc authors <sightcalc@example.org>"
+    CACHE STRING "Maintainer of the Debian package, and signer of its changelog")
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "the sightcalc authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Korean console calculator for sight and camouflage")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_ARCHIVE_THREADS 1) # one compressor stream: the same bytes on any machine
+
+if(WIN32)
+  install(TARGETS sightcalc RUNTIME DESTINATION .)
+  install(FILES packaging/README.txt DESTINATION .)
+  # Notepad of older Windows shows LF-only text on one line.
+  configure_file(LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win32)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  install(TARGETS sightcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+  # The man pages, with the version filled in, compressed as Debian wants
+  # them: gzip -n stores neither name nor time.
+  set(man_pages)
+  foreach(page IN ITEMS sightcalc.1 ko/sightcalc.1)
+    set(configured ${CMAKE_CURRENT_BINARY_DIR}/man/${page})
+    configure_file(packaging/man/${page} ${configured} @ONLY)
+    add_custom_command(OUTPUT ${configured}.gz
+      COMMAND gzip -n -9 -f -k ${configured}
+      DEPENDS ${configured}
+      COMMENT "Compressing the man page ${page}")
+    list(APPEND man_pages ${configured}.gz)
+  endforeach()
+  add_custom_target(man_pages ALL DEPENDS ${man_pages})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/sightcalc.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/ko/sightcalc.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/ko/man1)
+
+  # The licence as Debian's machine-readable copyright file, and the
+  # changelog, beside the README.
+  set(changelog ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog)
+  configure_file(packaging/debian/changelog ${changelog} @ONLY)
+  add_custom_command(OUTPUT ${changelog}.gz
+    COMMAND gzip -n -9 -f -k ${changelog}
+    DEPENDS ${changelog})
+  add_custom_target(compressed_changelog ALL DEPENDS ${changelog}.gz)
+  install(FILES README.md LICENSE packaging/debian/copyright ${changelog}.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  set(CPACK_GENERATOR DEB TGZ)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_per_generator.cmake)
+  set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SECTION math)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SIGHTCALC_MAINTAINER})
+  # CPack puts the summary above it as the synopsis line.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "An exact console calculator for a visibility model, in which an observer
+with a sight value looks for an opponent with a camouflage value. Its menu,
+in Korean, gives the detection distance and the camouflage per bush, with
+six decimals rounded from the exact binary result. Texts are written in
+UTF-8 or in code page 949, as the locale asks.")
+endif()
+
+include(CPack)
