@@ -1,6 +1,7 @@
 #include "session.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "result_format.hpp"
@@ -11,22 +12,27 @@ namespace {
 // White space as the C locale's isspace has it.
 bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Copies the block of `text` to `at`, which has room for text_block_size
-// bytes, and returns the end of the text's own bytes.
-char* copy_text(char* at, Text_bytes text) {
-    std::memcpy(at, text.data, text_block_size);
+// Copies the first `block` bytes of the block of `text` to `at`, which has
+// room for them, and returns the end of the text's own bytes; requires the
+// text to fit in `block` bytes (text_block_size, or short_text_size for the
+// texts that texts.cpp checks to be short).
+template <std::size_t block> char* copy_text(char* at, Text_bytes text) {
+    static_assert(block <= text_block_size);
+    assert(text.size <= block);
+    std::memcpy(at, text.data, block);
     return at + text.size;
 }
 
-// The menu loop's helpers below are forced inline into each of its calls,
-// where GCC's heuristics kept them out of line: on 100,000 piped requests
-// that saved 115 instructions per request (ask, scan_number, append_text)
-// and 39 more with byte_at and room_for.
+// The helpers below are forced inline into read_number and put_text, where
+// GCC's heuristics kept them out of line: on 100,000 piped requests that
+// saved 115 instructions per request (ask, scan_number, append_text) and 39
+// more with byte_at and room_for, before run_session was flattened.
 
-// put_text, inline.
+// put_text, inline, for a text that fits in `block` bytes.
+template <std::size_t block>
 [[gnu::always_inline]] inline void append_text(Byte_sink& output, Text_bytes text) {
-    if (char* const at = room_for(output, text_block_size)) {
-        output.size += static_cast<std::size_t>(copy_text(at, text) - at);
+    if (char* const at = room_for(output, block)) {
+        output.size += static_cast<std::size_t>(copy_text<block>(at, text) - at);
     } else {
         put_bytes(output, text.data, text.size); // a sink smaller than a block
     }
@@ -88,26 +94,28 @@ void put_result(Byte_sink& output, Text_bytes label, double value, Text_bytes li
     // The label, the digits and the line end go straight into the output
     // buffer, into room made once for the longest of each; only a sink
     // smaller than that needs the copies.
-    constexpr std::size_t line_max = text_block_size + result_chars_max + text_block_size;
+    constexpr std::size_t line_max = short_text_size + result_chars_max + short_text_size;
     if (char* const line = room_for(output, line_max)) {
-        char* const digits = copy_text(line, label);
-        char* const end = copy_text(digits + format_result(value, digits), line_end);
+        char* const digits = copy_text<short_text_size>(line, label);
+        char* const end =
+            copy_text<short_text_size>(digits + format_result(value, digits), line_end);
         output.size += static_cast<std::size_t>(end - line);
     } else {
-        append_text(output, label);
+        append_text<short_text_size>(output, label);
         char digits[result_chars_max];
         put_bytes(output, digits, format_result(value, digits));
-        append_text(output, line_end);
+        append_text<short_text_size>(output, line_end);
     }
 }
 
-// Writes `prompt` and reads a number into `value`; after each line that holds
-// no number, writes the prompt again. Returns false when the input ended or
-// the output failed first.
+// Writes `prompt`, which fits in `block` bytes, and reads a number into
+// `value`; after each line that holds no number, writes the prompt again.
+// Returns false when the input ended or the output failed first.
+template <std::size_t block>
 [[gnu::always_inline]] inline bool ask(Byte_source& input, Byte_sink& output, Text_bytes prompt,
                                        std::int32_t& value) {
     while (!output.failed) {
-        append_text(output, prompt);
+        append_text<block>(output, prompt);
         switch (scan_number(input, value)) {
         case Read_status::number: return true;
         case Read_status::end_of_input: return false;
@@ -120,14 +128,17 @@ void put_result(Byte_sink& output, Text_bytes label, double value, Text_bytes li
 } // namespace
 
 void put_text(Byte_sink& output, Text text, Encoding encoding) {
-    append_text(output, text_bytes(text, encoding));
+    append_text<text_block_size>(output, text_bytes(text, encoding));
 }
 
 Read_status read_number(Byte_source& input, std::int32_t& value) {
     return scan_number(input, value);
 }
 
-Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding) {
+// Flattened: every call in it is inlined, format_result and the slow halves
+// of the streams included. On 100,000 piped requests that saves 17
+// instructions per request, the short text blocks 16, and both together 51.
+[[gnu::flatten]] Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding) {
     // The loop's own three numbers, made once; a value is only ever used
     // after a read has stored it.
     std::int32_t choice = 0;
@@ -144,19 +155,19 @@ Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding
         return output.failed ? Session_end::output_failed : Session_end::end_of_input;
     };
     for (;;) {
-        if (!ask(input, output, menu, choice)) {
+        if (!ask<text_block_size>(input, output, menu, choice)) {
             return stopped();
         }
         switch (choice) {
         case 1:
-            if (!ask(input, output, sight_prompt, sight) ||
-                !ask(input, output, camouflage_prompt, camouflage)) {
+            if (!ask<short_text_size>(input, output, sight_prompt, sight) ||
+                !ask<short_text_size>(input, output, camouflage_prompt, camouflage)) {
                 return stopped();
             }
             put_result(output, distance_label, detection_distance(sight, camouflage), line_end);
             break;
         case 2:
-            if (!ask(input, output, sight_prompt, sight)) {
+            if (!ask<short_text_size>(input, output, sight_prompt, sight)) {
                 return stopped();
             }
             put_result(output, bush_label, camouflage_per_bush(sight), line_end);

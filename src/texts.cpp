@@ -37,6 +37,16 @@ constexpr Text_entry texts[] = {
 
 static_assert(std::size(texts) == static_cast<std::size_t>(Text::write_failed) + 1);
 
+constexpr bool is_short(Text text) {
+    const Text_entry& entry = texts[static_cast<std::size_t>(text)];
+    return entry.cp949_size <= short_text_size && entry.utf8_size <= short_text_size;
+}
+
+static_assert(is_short(Text::sight_prompt) && is_short(Text::camouflage_prompt) &&
+                  is_short(Text::distance_label) && is_short(Text::bush_label) &&
+                  is_short(Text::line_end),
+              "the menu loop copies these texts as short blocks");
+
 bool equals_ignoring_case(const char* text, std::size_t size, const char* lower) {
     if (std::strlen(lower) != size) {
         return false;

@@ -24,6 +24,12 @@ enum class Encoding : unsigned char {
 // copy of the text's own length would be a call.
 inline constexpr std::size_t text_block_size = 64;
 
+// The texts that the menu loop writes with each result or prompt (all but the
+// menu, the pause prompt and the failure line) fit in this many bytes in both
+// encodings, so the loop copies only that much of their blocks: half the
+// moves (run_session says what that saves).
+inline constexpr std::size_t short_text_size = 32;
+
 struct Text_bytes {
     const char* data; // readable for text_block_size bytes
     std::size_t size; // of which the text's own
