@@ -27,32 +27,29 @@ if(WIN32)
 else()
   install(TARGETS sightcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-  # The man pages, with the version filled in, compressed as Debian wants
-  # them: gzip -n stores neither name nor time.
-  set(man_pages)
-  foreach(page IN ITEMS sightcalc.1 ko/sightcalc.1)
-    set(configured ${CMAKE_CURRENT_BINARY_DIR}/man/${page})
-    configure_file(packaging/man/${page} ${configured} @ONLY)
-    add_custom_command(OUTPUT ${configured}.gz
-      COMMAND gzip -n -9 -f -k ${configured}
-      DEPENDS ${configured}
-      COMMENT "Compressing the man page ${page}")
-    list(APPEND man_pages ${configured}.gz)
-  endforeach()
-  add_custom_target(man_pages ALL DEPENDS ${man_pages})
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/sightcalc.1.gz
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/ko/sightcalc.1.gz
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/ko/man1)
+  # configure_gzipped(SOURCE OUTPUT): OUTPUT.gz, made at build time from
+  # SOURCE with the version filled in and compressed as Debian wants it:
+  # gzip -n stores neither name nor time.
+  set(gzipped_docs)
+  function(configure_gzipped source output)
+    configure_file(${source} ${output} @ONLY)
+    add_custom_command(OUTPUT ${output}.gz
+      COMMAND gzip -n -9 -f -k ${output}
+      DEPENDS ${output}
+      COMMENT "Compressing ${source}")
+    set(gzipped_docs ${gzipped_docs} ${output}.gz PARENT_SCOPE)
+  endfunction()
 
-  # The licence as Debian's machine-readable copyright file, and the
-  # changelog, beside the README.
+  set(man ${CMAKE_CURRENT_BINARY_DIR}/man)
   set(changelog ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog)
-  configure_file(packaging/debian/changelog ${changelog} @ONLY)
-  add_custom_command(OUTPUT ${changelog}.gz
-    COMMAND gzip -n -9 -f -k ${changelog}
-    DEPENDS ${changelog})
-  add_custom_target(compressed_changelog ALL DEPENDS ${changelog}.gz)
+  configure_gzipped(packaging/man/sightcalc.1 ${man}/sightcalc.1)
+  configure_gzipped(packaging/man/ko/sightcalc.1 ${man}/ko/sightcalc.1)
+  configure_gzipped(packaging/debian/changelog ${changelog})
+  add_custom_target(gzipped_docs ALL DEPENDS ${gzipped_docs})
+
+  install(FILES ${man}/sightcalc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${man}/ko/sightcalc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ko/man1)
+  # The licence also as Debian's machine-readable copyright file.
   install(FILES README.md LICENSE packaging/debian/copyright ${changelog}.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -24,8 +24,8 @@ class ManPages(unittest.TestCase):
                                  "ENVIRONMENT", "EXAMPLES"] if "/ko/" not in page else
                                 ["이름", "사용법", "설명", "종료 상태", "환경 변수", "예"]):
                     self.assertIn(heading, text)
-                for formula_part in ("295.000000", "175.000000", "LC_CTYPE", "949"):
-                    self.assertIn(formula_part, text)
+                for expected in ("295.000000", "175.000000", "LC_CTYPE", "949"):
+                    self.assertIn(expected, text)
 
 
 if __name__ == "__main__":

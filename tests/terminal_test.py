@@ -20,6 +20,22 @@ PAUSE = "계속하려면 아무 키나 누르십시오 . . ."
 LEFTOVER_CHECK = 'stty -icanon min 0 time 5; printf "LEFT[%s]" "$(od -An -tx1)"; echo "STATUS:$status"'
 
 
+def read_until(test, fd, wanted, shown=b""):
+    """Reads `fd`, a pipe or a terminal, until `wanted` has shown, with CR LF
+    read as LF; fails `test` if nothing comes for 10 s or the stream ends.
+    Returns all that was shown, `shown` first."""
+    while wanted.encode() not in shown.replace(b"\r\n", b"\n"):
+        ready = select.select([fd], [], [], 10)[0]
+        test.assertTrue(ready, f"waited for {wanted!r}, saw {shown!r}")
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # EIO: the terminal's last user is gone
+            chunk = b""
+        test.assertTrue(chunk, f"ended before {wanted!r}, saw {shown!r}")
+        shown += chunk
+    return shown
+
+
 class Terminal:
     """The calculator on the slave side of a pseudo-terminal; under sh when
     `shell` is given, a script that names the program "$0"."""
@@ -208,18 +224,11 @@ class AtATerminal(unittest.TestCase):
         env = dict(os.environ, LC_ALL="C.UTF-8")
         program = subprocess.Popen([PROGRAM], stdin=terminal, stdout=subprocess.PIPE, env=env)
         try:
-            wanted = MENU.encode()
-            shown = b""
-            while wanted not in shown:
-                ready = select.select([program.stdout], [], [], 10)[0]
-                self.assertTrue(ready, f"no menu while the program waits, saw {shown!r}")
-                shown += os.read(program.stdout.fileno(), 4096)
+            shown = read_until(self, program.stdout.fileno(), MENU)
             os.write(controller, b"2 40\n")
-            wanted = "본인시야:수풀하나당 위장력 -5.000000\n".encode() + MENU.encode()
-            while not shown.endswith(wanted):
-                ready = select.select([program.stdout], [], [], 10)[0]
-                self.assertTrue(ready, f"no result while the program waits, saw {shown!r}")
-                shown += os.read(program.stdout.fileno(), 4096)
+            wanted = "본인시야:수풀하나당 위장력 -5.000000\n" + MENU
+            shown = read_until(self, program.stdout.fileno(), wanted, shown)
+            self.assertTrue(shown.endswith(wanted.encode()), shown)
             os.write(controller, b"\x04")
             self.assertEqual(program.wait(timeout=10), 0)
         finally:
@@ -258,15 +267,7 @@ class AtATerminal(unittest.TestCase):
 
                 def wait_for(wanted):
                     nonlocal shown
-                    while wanted.encode() not in shown.replace(b"\r\n", b"\n"):
-                        ready = select.select([screen], [], [], 10)[0]
-                        self.assertTrue(ready, f"waited for {wanted!r}, saw {shown!r}")
-                        try:
-                            chunk = os.read(screen, 4096)
-                        except OSError:  # EIO: the terminal's last user is gone
-                            chunk = b""
-                        self.assertTrue(chunk, f"ended before {wanted!r}, saw {shown!r}")
-                        shown += chunk
+                    shown = read_until(self, screen, wanted, shown)
 
                 try:
                     if stdin == "terminal":

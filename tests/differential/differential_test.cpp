@@ -2,33 +2,16 @@
 // (support/exact_reference.hpp) on random and extreme inputs.
 //
 //   differential_test [cases]      (default 100000)
+#include <atomic>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 
-#include "result_format.hpp"
 #include "support/exact_reference.hpp"
+#include "support/printed_check.hpp"
 #include "visibility.hpp"
-
-namespace {
-
-long mismatches = 0;
-
-void expect(const char* what, std::int32_t sight, std::int32_t camouflage, double value,
-            const char* exact, std::size_t exact_size) {
-    char printed[result_chars_max + 1];
-    const std::size_t size = format_result(value, printed);
-    if ((size != exact_size || std::memcmp(printed, exact, size) != 0) && ++mismatches <= 20) {
-        printed[size] = '\0';
-        std::printf("MISMATCH %s(%" PRId32 ", %" PRId32 "): printed %s, exact %.*s\n", what, sight,
-                    camouflage, printed, static_cast<int>(exact_size), exact);
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const long cases = argc > 1 ? std::atol(argv[1]) : 100000;
@@ -39,16 +22,18 @@ int main(int argc, char** argv) {
     std::uniform_real_distribution<double> tie_magnitude(0x1p44, 0x1p46);
     long ties = 0;
     long checked = 0;
+    std::atomic<std::uint64_t> mismatches{0};
 
     auto check = [&](std::int32_t sight, std::int32_t camouflage) {
         char exact[exact::text_max];
-        expect("detection_distance", sight, camouflage, detection_distance(sight, camouflage),
-               exact, exact::distance_text(sight, camouflage, exact, ties));
-        expect("camouflage_per_bush", sight, 0, camouflage_per_bush(sight), exact,
-               exact::bush_text(sight, exact));
+        check_printed(mismatches, detection_distance(sight, camouflage), exact,
+                      exact::distance_text(sight, camouflage, exact, ties),
+                      "detection_distance(%" PRId32 ", %" PRId32 ")", sight, camouflage);
+        check_printed(mismatches, camouflage_per_bush(sight), exact, exact::bush_text(sight, exact),
+                      "camouflage_per_bush(%" PRId32 ")", sight);
         ++checked;
         if (checked % 100000000 == 0) {
-            std::fprintf(stderr, "%ld cases, %ld mismatches\n", checked, mismatches);
+            std::fprintf(stderr, "%ld cases, %" PRIu64 " mismatches\n", checked, mismatches.load());
         }
     };
 
@@ -80,6 +65,7 @@ int main(int argc, char** argv) {
         }
         }
     }
-    std::printf("%ld cases, %ld of them exact ties, %ld mismatches\n", checked, ties, mismatches);
+    std::printf("%ld cases, %ld of them exact ties, %" PRIu64 " mismatches\n", checked, ties,
+                mismatches.load());
     return mismatches == 0 ? 0 : 1;
 }

@@ -5,11 +5,10 @@
 //   everyday_distances [count]    the first `count` pairs only; all by default
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "exhaustive.hpp"
-#include "result_format.hpp"
 #include "support/exact_reference.hpp"
+#include "support/printed_check.hpp"
 #include "visibility.hpp"
 
 namespace {
@@ -23,25 +22,20 @@ constexpr std::uint64_t pairs = (highest_sight - lowest_sight + 1) * camouflages
 
 int main(int argc, char** argv) {
     const std::uint64_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : pairs;
-    Exhaustive_totals totals;
-    run_exhaustively(0, count < pairs ? count : pairs, thread_count(), totals,
-                     [](std::uint64_t index, Exhaustive_totals& t) {
-        const auto sight = static_cast<std::int32_t>(lowest_sight + static_cast<std::int64_t>(index / camouflages));
-        const auto camouflage =
-            static_cast<std::int32_t>(lowest_camouflage + static_cast<std::int64_t>(index % camouflages));
-        char printed[result_chars_max + 1];
-        char exact[exact::text_max + 1];
+    const auto check = [](std::uint64_t index, Exhaustive_totals& t) {
+        const auto sight = static_cast<std::int32_t>(
+            lowest_sight + static_cast<std::int64_t>(index / camouflages));
+        const auto camouflage = static_cast<std::int32_t>(
+            lowest_camouflage + static_cast<std::int64_t>(index % camouflages));
+        char exact[exact::text_max];
         long ties = 0;
-        const std::size_t size = format_result(detection_distance(sight, camouflage), printed);
         const std::size_t exact_size = exact::distance_text(sight, camouflage, exact, ties);
         t.ties += static_cast<std::uint64_t>(ties);
-        if (size != exact_size || std::memcmp(printed, exact, size) != 0) {
-            printed[size] = exact[exact_size] = '\0';
-            char what[64];
-            std::snprintf(what, sizeof what, "detection_distance(%d, %d)", static_cast<int>(sight),
-                          static_cast<int>(camouflage));
-            report_mismatch(t, what, printed, exact);
-        }
-    });
+        check_printed(t.mismatches, detection_distance(sight, camouflage), exact, exact_size,
+                      "detection_distance(%d, %d)", static_cast<int>(sight),
+                      static_cast<int>(camouflage));
+    };
+    Exhaustive_totals totals;
+    run_exhaustively(0, count < pairs ? count : pairs, thread_count(), totals, check);
     return totals.mismatches == 0 ? 0 : 1;
 }

@@ -7,7 +7,6 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -36,9 +35,9 @@ void run_exhaustively(std::uint64_t first, std::uint64_t last, unsigned threads,
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             if (seconds() - shown >= 10) {
                 shown = seconds();
-                std::fprintf(stderr, "%.0f s: %" PRIu64 " of %" PRIu64 " checked, %" PRIu64
-                             " mismatches\n", shown, totals.checked.load(), last - first,
-                             totals.mismatches.load());
+                std::fprintf(stderr,
+                             "%.0f s: %" PRIu64 " of %" PRIu64 " checked, %" PRIu64 " mismatches\n",
+                             shown, totals.checked.load(), last - first, totals.mismatches.load());
             }
         }
     });
@@ -58,21 +57,12 @@ void run_exhaustively(std::uint64_t first, std::uint64_t last, unsigned threads,
     done = true;
     progress.join();
     std::printf("%" PRIu64 " checked in %.1f s on %u threads, %" PRIu64 " exact ties, %" PRIu64
-                " mismatches\n", totals.checked.load(), seconds(), threads, totals.ties.load(),
+                " mismatches\n",
+                totals.checked.load(), seconds(), threads, totals.ties.load(),
                 totals.mismatches.load());
 }
 
 inline unsigned thread_count() {
     const unsigned count = std::thread::hardware_concurrency();
     return count == 0 ? 1 : count;
-}
-
-// Prints one mismatch, at most `limit` of them in all.
-inline void report_mismatch(Exhaustive_totals& totals, const char* what, const char* printed,
-                            const char* exact) {
-    static std::mutex printing;
-    if (totals.mismatches.fetch_add(1) < 20) {
-        const std::lock_guard<std::mutex> lock(printing);
-        std::printf("MISMATCH %s: printed %s, exact %s\n", what, printed, exact);
-    }
 }

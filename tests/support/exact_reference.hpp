@@ -46,8 +46,9 @@ inline Wide shift_right(Wide a, int shift) {
 inline Wide shift_left(Wide a, int shift) {
     if (shift == 0) return a;
     if (shift >= 128) std::abort();
-    const Wide shifted = shift >= 64 ? Wide{a.low << (shift - 64), 0}
-                                     : Wide{(a.high << shift) | (a.low >> (64 - shift)), a.low << shift};
+    const Wide shifted = shift >= 64
+                             ? Wide{a.low << (shift - 64), 0}
+                             : Wide{(a.high << shift) | (a.low >> (64 - shift)), a.low << shift};
     if (!(shift_right(shifted, shift) == a)) std::abort();
     return shifted;
 }
@@ -67,7 +68,8 @@ inline Wide multiply(std::uint64_t a, std::uint64_t b) {
     Wide product;
     for (int i = 0; i < 2; ++i) {
         for (int k = 0; k < 2; ++k) {
-            const std::uint64_t piece = ((a >> (32 * i)) & 0xFFFFFFFF) * ((b >> (32 * k)) & 0xFFFFFFFF);
+            const std::uint64_t piece =
+                ((a >> (32 * i)) & 0xFFFFFFFF) * ((b >> (32 * k)) & 0xFFFFFFFF);
             product = product + shift_left(wide(piece), 32 * (i + k));
         }
     }
@@ -101,8 +103,7 @@ struct Binary64 {
 // Rounds ±(magnitude + a fraction of one unit, if `below`) * 2^exponent to the
 // nearest binary64, ties to even. Requires more than 53 bits of magnitude
 // whenever `below` is set, so that the fraction lies past the rounding bit.
-inline Binary64 round_to_binary64(bool negative, Wide magnitude, int exponent,
-                                  bool below = false) {
+inline Binary64 round_to_binary64(bool negative, Wide magnitude, int exponent, bool below = false) {
     if (magnitude == Wide{}) return {false, 0, 0};
     const int bits = bit_length(magnitude);
     if (bits <= 53) {
