@@ -40,14 +40,14 @@ def write_requests(path, count):
 def run(program, source, sink):
     with open(source, "rb") as typed, open(sink, "wb") as written:
         subprocess.run([program], stdin=typed, stdout=written, check=True,
-                       env=dict(os.environ, LC_ALL="C"))
+                       env=dict(os.environ, LC_ALL="ko_KR.EUC-KR"))
 
 
 def instructions(program, source):
     out = subprocess.run(
         ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program],
         stdin=open(source, "rb"), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-        env=dict(os.environ, LC_ALL="C"), check=True).stderr.decode()
+        env=dict(os.environ, LC_ALL="ko_KR.EUC-KR"), check=True).stderr.decode()
     return int(re.search(r"Collected : (\d+)", out).group(1))
 
 
@@ -67,7 +67,7 @@ def peak_rss_kib(program, source, scratch):
     with open(source, "rb") as typed:
         subprocess.run(["/usr/bin/time", "-o", str(report), "-f", "%M", program],
                        stdin=typed, stdout=subprocess.DEVNULL, check=True,
-                       env=dict(os.environ, LC_ALL="C"))
+                       env=dict(os.environ, LC_ALL="ko_KR.EUC-KR"))
     return int(report.read_text().split()[-1])
 
 

@@ -281,7 +281,12 @@ void pause_console(Console& console) {
         return;
     }
 #ifdef _WIN32
-    run_pause_command();
+    // The pause's prompt goes where the output goes: only at a console can
+    // anyone see it and answer. Redirected, it would wait unseen, its prompt
+    // in the file.
+    if (output_is_terminal) {
+        run_pause_command();
+    }
 #else
     // sh has no pause command; the program waits itself, where a key can come.
     if (!output_is_terminal) {

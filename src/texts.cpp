@@ -47,27 +47,42 @@ static_assert(is_short(Text::sight_prompt) && is_short(Text::camouflage_prompt) 
                   is_short(Text::line_end),
               "the menu loop copies these texts as short blocks");
 
-bool equals_ignoring_case(const char* text, std::size_t size, const char* lower) {
-    if (std::strlen(lower) != size) {
-        return false;
-    }
+// Returns whether text[0, size) spells `lower`, a lower-case name, ignoring
+// case and hyphens: "EUC-KR", "euckr" and "eucKR" all spell "euckr".
+bool spells(const char* text, std::size_t size, const char* lower) {
     for (std::size_t i = 0; i < size; ++i) {
         const char c = text[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[i]) {
+        if (c == '-') {
+            continue;
+        }
+        if (*lower == '\0' ||
+            (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != *lower) {
             return false;
         }
+        ++lower;
     }
-    return true;
+    return *lower == '\0';
 }
 
-// Returns whether a locale name such as "ko_KR.UTF-8@euro" or "UTF-8" names
-// UTF-8.
-bool names_utf8(const char* locale) {
-    const char* const dot = std::strchr(locale, '.');
-    const char* const codeset = dot != nullptr ? dot + 1 : locale;
-    const std::size_t size = dot != nullptr ? std::strcspn(codeset, "@") : std::strlen(codeset);
-    return equals_ignoring_case(codeset, size, "utf-8") ||
-           equals_ignoring_case(codeset, size, "utf8");
+// Returns whether a locale name asks for Korean's legacy code page: its
+// codeset, what follows the first '.' up to a '@' modifier, is EUC-KR, CP949
+// or UHC, or it is a bare "ko_KR", with or without a modifier. A value
+// without a '.' is taken whole as the codeset, as some systems send a bare
+// codeset over ssh.
+//   "ko_KR.EUC-KR"  -> true      "ko_KR"       -> true
+//   "ko_KR.cp949"   -> true      "ko_KR@x"     -> true
+//   "UHC"           -> true      "ko_KR.UTF-8" -> false
+//   "C"             -> false     "ko"          -> false
+bool names_korean_legacy(const char* locale) {
+    const std::size_t name_size = std::strcspn(locale, ".@");
+    if (locale[name_size] != '.') {
+        return spells(locale, name_size, "ko_kr") || spells(locale, name_size, "euckr") ||
+               spells(locale, name_size, "cp949") || spells(locale, name_size, "uhc");
+    }
+    const char* const codeset = locale + name_size + 1;
+    const std::size_t size = std::strcspn(codeset, "@");
+    return spells(codeset, size, "euckr") || spells(codeset, size, "cp949") ||
+           spells(codeset, size, "uhc");
 }
 
 } // namespace
@@ -83,8 +98,8 @@ Text_bytes text_bytes(Text text, Encoding encoding) {
 Encoding encoding_for_locale(const char* lc_all, const char* lc_ctype, const char* lang) {
     for (const char* setting : {lc_all, lc_ctype, lang}) {
         if (setting != nullptr && *setting != '\0') {
-            return names_utf8(setting) ? Encoding::utf8 : Encoding::cp949;
+            return names_korean_legacy(setting) ? Encoding::cp949 : Encoding::utf8;
         }
     }
-    return Encoding::cp949;
+    return Encoding::utf8;
 }

@@ -15,7 +15,7 @@ enum class Text : unsigned char {
 };
 
 enum class Encoding : unsigned char {
-    cp949, // the Korean code page; the default
+    cp949, // the Korean code page
     utf8,
 };
 
@@ -38,14 +38,15 @@ struct Text_bytes {
 // Returns the bytes of `text` in `encoding`; they are not NUL-terminated.
 Text_bytes text_bytes(Text text, Encoding encoding);
 
-// Returns the encoding that the locale settings ask for: UTF-8 when the first
-// of LC_ALL, LC_CTYPE and LANG that is set and not empty names the UTF-8
-// codeset, code page 949 otherwise. The codeset is what follows the first '.'
-// up to a '@' modifier, or the whole value where it has no '.', as some
-// systems send a bare "UTF-8" over ssh. Null stands for an unset variable.
-//   (nullptr, nullptr, "ko_KR.UTF-8")   -> utf8
-//   ("C", nullptr, "ko_KR.UTF-8")       -> cp949
-//   ("", "en_US.utf8", nullptr)         -> utf8
-//   (nullptr, "UTF-8", nullptr)         -> utf8
-//   (nullptr, nullptr, "ko_KR.EUC-KR")  -> cp949
+// Returns the encoding for a terminal whose locale settings are these: code
+// page 949 when the first of LC_ALL, LC_CTYPE and LANG that is set and not
+// empty names Korean's legacy encoding (a codeset EUC-KR, CP949 or UHC, or a
+// bare "ko_KR", which is EUC-KR), UTF-8 otherwise. A locale that names no
+// encoding, unset, "C" or "POSIX", says nothing of the terminal, and
+// terminals today are UTF-8. Null stands for an unset variable.
+//   (nullptr, nullptr, nullptr)          -> utf8
+//   (nullptr, nullptr, "ko_KR.EUC-KR")   -> cp949
+//   ("C", nullptr, "ko_KR.EUC-KR")       -> utf8
+//   ("", "ko_KR.CP949", "ko_KR.UTF-8")   -> cp949
+//   (nullptr, "C.UTF-8", "ko_KR.EUC-KR") -> utf8
 Encoding encoding_for_locale(const char* lc_all, const char* lc_ctype, const char* lang);

@@ -8,7 +8,7 @@ import unittest
 
 PROGRAM = os.environ["SIGHTCALC"]
 MENU = "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:".encode("cp949")
-ENV = dict(os.environ, LC_ALL="C")
+ENV = dict(os.environ, LC_ALL="ko_KR.EUC-KR")
 
 
 def run(typed, **streams):

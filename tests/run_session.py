@@ -3,10 +3,10 @@
 
 A session is a pair of files: NAME.in, the bytes typed, and NAME.out, the
 expected output written as UTF-8 text. The expected bytes are that text in the
-encoding under test (code page 949 under LC_ALL=C, UTF-8 under LC_ALL=C.UTF-8),
-with CR LF line ends for the Windows build. Sessions whose name starts with
-end_of_input end when the input does; all others end with item 3, after which
-the Windows build runs the command processor's pause, whose own text may follow.
+encoding under test (code page 949 under LC_ALL=ko_KR.EUC-KR, UTF-8 under
+LC_ALL=C.UTF-8), with CR LF line ends for the Windows build, which writes code
+page 949 to anything but a console. Output through a pipe reaches no one who
+could answer a pause, so a session's output is its transcript and nothing else.
 """
 import argparse
 import os
@@ -15,7 +15,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-LOCALES = {"cp949": "C", "utf8": "C.UTF-8"}
+LOCALES = {"cp949": "ko_KR.EUC-KR", "utf8": "C.UTF-8"}
 
 
 def main():
@@ -40,16 +40,11 @@ def main():
 
     output = result.stdout
     failures = []
-    if windows and not session.name.startswith("end_of_input"):
-        # The pause is the command processor's: see that it ran, not what it says.
-        if not output.startswith(expected) or len(output) == len(expected):
-            failures.append("expected the session's output followed by the pause's text")
-        output = output[: len(expected)]
     if output != expected:
         failures.append("output differs from the transcript")
     if result.returncode != 0:
         failures.append(f"exit status {result.returncode}, expected 0")
-    if result.stderr and not windows:
+    if result.stderr and not windows:  # wine may speak there
         failures.append(f"unexpected standard error: {result.stderr!r}")
 
     if failures:

@@ -10,6 +10,9 @@ import pty
 import re
 import select
 import shlex
+import signal
+import subprocess
+import tempfile
 import termios
 import time
 import unittest
@@ -60,6 +63,27 @@ class WindowsConsole(unittest.TestCase):
                 self.fail(f"ended before {wanted!r}, saw {seen!r}")
         return seen
 
+    def wait_for_raw_terminal(self, fd, timeout=60):
+        # wine's console reads keys from the terminal in raw mode: what is
+        # typed before it has switched would arrive as cooked lines.
+        deadline = time.monotonic() + timeout
+        while termios.tcgetattr(fd)[3] & termios.ICANON:
+            if time.monotonic() > deadline:
+                self.fail("the console never took the terminal")
+            time.sleep(0.05)
+
+    def exit_status(self, pid, timeout):
+        """Waits up to `timeout` seconds for `pid`; fails if it is still running."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            done, status = os.waitpid(pid, os.WNOHANG)
+            if done:
+                return os.waitstatus_to_exitcode(status)
+            time.sleep(0.05)
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        self.fail("the program is still waiting: a pause nobody can see")
+
     def run_at_console(self, locale):
         pid, fd = pty.fork()
         if pid == 0:
@@ -70,18 +94,9 @@ class WindowsConsole(unittest.TestCase):
             nonlocal seen
             seen = self.read_until(fd, text, seen)
 
-        def wait_for_raw_terminal(timeout=60):
-            # wine's console reads keys from the terminal in raw mode: what is
-            # typed before it has switched would arrive as cooked lines.
-            deadline = time.monotonic() + timeout
-            while termios.tcgetattr(fd)[3] & termios.ICANON:
-                if time.monotonic() > deadline:
-                    self.fail("the console never took the terminal")
-                time.sleep(0.05)
-
         try:
             expect(MENU)
-            wait_for_raw_terminal()
+            self.wait_for_raw_terminal(fd)
             os.write(fd, b"1 400 30\r")
             expect("본인시야:상대위장:발견거리=295.000000\n" + MENU)
             os.write(fd, b"2 40\r")
@@ -110,6 +125,36 @@ class WindowsConsole(unittest.TestCase):
             _, status = os.waitpid(pid, 0)
             os.close(fd)
         self.assertEqual(os.waitstatus_to_exitcode(status), 1)
+
+    def test_no_pause_when_the_output_is_redirected(self):
+        # sightcalc.exe > out.txt: the pause's prompt would go into the file
+        # and its wait would look like a hang. Item 3 ends the program at once,
+        # and the file ends with the selection prompt.
+        expected = ("\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:본인시야:상대위장:발견거리=295.000000\n"
+                    + MENU).replace("\n", "\r\n").encode("cp949")
+        for stdin in ("pipe", "console"):
+            with self.subTest(stdin=stdin), tempfile.TemporaryFile() as output:
+                if stdin == "pipe":
+                    result = subprocess.run(EMULATOR + [PROGRAM], input=b"1 400 30\n3\n",
+                                            stdout=output, env=environment("ko_KR.UTF-8"),
+                                            timeout=60)
+                    status = result.returncode
+                else:
+                    pid, fd = pty.fork()
+                    if pid == 0:
+                        os.dup2(output.fileno(), 1)
+                        os.execvpe(EMULATOR[0], EMULATOR + [PROGRAM], environment("ko_KR.UTF-8"))
+                    try:
+                        self.wait_for_raw_terminal(fd)
+                        os.write(fd, b"1 400 30\r")
+                        time.sleep(0.5)
+                        os.write(fd, b"3\r")
+                        status = self.exit_status(pid, timeout=30)
+                    finally:
+                        os.close(fd)
+                self.assertEqual(status, 0)
+                output.seek(0)
+                self.assertEqual(output.read(), expected)
 
     def test_texts_show_at_a_korean_console_of_code_page_949(self):
         self.assertEqual(console_code_page("ko_KR.UTF-8"), 949,

@@ -49,6 +49,9 @@ constexpr Read_case read_cases[] = {
     {"-214748364800",     not_a_number,  77,            ""},
     {"4294967338",        not_a_number,  77,            ""},  // 2^32 + 42
     {"-4294967295",       not_a_number,  77,            ""},  // 1 - 2^32
+    {"18446744073709551658", not_a_number, 77,          ""},  // 2^64 + 42
+    {"-18446744073709551658 1", not_a_number, 77,       " 1"},
+    {"36893488147419103274", not_a_number, 77,          ""},  // 2^65 + 42
     // Every byte the C locale's isspace takes, and its neighbours, which it does not.
     {" 1",                number,        1,             ""},
     {"\t2",               number,        2,             ""},

@@ -40,7 +40,9 @@ TEST_F(Small_sink, KeepsPiecesThatExactlyFill) {
     put_bytes(sink, "defgh", 5); // fills the buffer to the last byte: no drain yet
     EXPECT_TRUE(drains.empty());
     put_bytes(sink, "i", 1);
-    put_bytes(sink, "01234567", 8); // a whole buffer's worth
+    put_bytes(sink, "01234567", 8); // a whole buffer's worth, after the i goes out
+    EXPECT_EQ(drains, (std::vector<std::string>{"abcdefgh", "i"}));
+    EXPECT_EQ(sink.size, 8u) << "a piece of exactly the capacity waits in the buffer";
     EXPECT_TRUE(flush(sink));
     EXPECT_EQ(drains, (std::vector<std::string>{"abcdefgh", "i", "01234567"}));
 }

@@ -31,31 +31,53 @@ constexpr Encoding utf8 = Encoding::utf8;
 
 // clang-format off
 constexpr Locale_case locale_cases[] = {
-    // LC_ALL           LC_CTYPE         LANG              encoding
-    {nullptr,           nullptr,         nullptr,          cp949},
-    {nullptr,           nullptr,         "ko_KR.UTF-8",    utf8},
-    {nullptr,           nullptr,         "C.utf8",         utf8},
-    {nullptr,           nullptr,         "en_US.UTF-8@euro", utf8},
-    {nullptr,           nullptr,         "ko_KR.EUC-KR",   cp949},
-    {nullptr,           nullptr,         "ko_KR",          cp949},
-    {nullptr,           nullptr,         "UTF-8",          utf8},      // a bare codeset
-    {nullptr,           "utf8",          nullptr,          utf8},
-    {nullptr,           "UTF-8@euro",    nullptr,          cp949},     // no '.': taken whole
-    {nullptr,           nullptr,         "UTF-16",         cp949},
-    {nullptr,           nullptr,         "ko.KR.UTF-8",    cp949},     // the first '.' begins it
-    {nullptr,           nullptr,         "ko_KR.UTF-8.x",  cp949},
-    {nullptr,           nullptr,         "ko_KR.UTF-8@a@b", utf8},
-    {nullptr,           nullptr,         "ko_KR.UTF-8\n",  cp949},
-    {nullptr,           nullptr,         "ko_KR.\x01UTF-8", cp949},
-    {nullptr,           nullptr,         "ko_KR.UTF-",     cp949},
-    {nullptr,           nullptr,         "ko_KR.UTF-8x",   cp949},
-    {nullptr,           nullptr,         ".utf8",          utf8},
-    {nullptr,           "ko_KR.UTF-8",   "C",              utf8},
-    {"C",               "ko_KR.UTF-8",   "ko_KR.UTF-8",    cp949},
-    {"",                "",              "ko_KR.UTF-8",    utf8},
-    {"POSIX",           nullptr,         nullptr,          cp949},
-    {"ko_KR.utf-8",     nullptr,         nullptr,          utf8},
-    {"ko_KR.UTF-16",    nullptr,         nullptr,          cp949},
+    // LC_ALL           LC_CTYPE          LANG                encoding
+    // A locale that names no encoding says nothing of the terminal.
+    {nullptr,           nullptr,          nullptr,            utf8},
+    {"C",               nullptr,          nullptr,            utf8},
+    {"POSIX",           nullptr,          nullptr,            utf8},
+    {nullptr,           nullptr,          "",                 utf8},
+    {nullptr,           nullptr,          "en_US",            utf8},
+    {nullptr,           nullptr,          "ko",               utf8},
+    // UTF-8, and encodings other than Korean's legacy one.
+    {nullptr,           nullptr,          "ko_KR.UTF-8",      utf8},
+    {nullptr,           nullptr,          "C.utf8",           utf8},
+    {nullptr,           nullptr,          "UTF-8",            utf8},      // a bare codeset
+    {nullptr,           nullptr,          "en_US.ISO-8859-1", utf8},
+    {nullptr,           nullptr,          "ko_KR.UTF-16",     utf8},
+    // Korean's legacy encoding: any case, with or without a hyphen.
+    {nullptr,           nullptr,          "ko_KR.EUC-KR",     cp949},
+    {nullptr,           nullptr,          "ko_KR.euckr",      cp949},
+    {nullptr,           nullptr,          "ko_KR.eucKR",      cp949},
+    {nullptr,           nullptr,          "ko_KR.CP949",      cp949},
+    {nullptr,           nullptr,          "ko_KR.cp-949",     cp949},
+    {nullptr,           nullptr,          "ko_KR.UHC",        cp949},
+    {nullptr,           nullptr,          "ko_KR.uhc@x",      cp949},
+    {nullptr,           nullptr,          "EUC-KR",           cp949},     // a bare codeset
+    {nullptr,           nullptr,          "cp949",            cp949},
+    {nullptr,           nullptr,          "ko_KR",            cp949},     // bare ko_KR is EUC-KR
+    {nullptr,           nullptr,          "ko_KR@modifier",   cp949},
+    {nullptr,           nullptr,          "KO_kr",            cp949},
+    // Near misses.
+    {nullptr,           nullptr,          "ko_KR.EUC-KR2",    utf8},
+    {nullptr,           nullptr,          "ko_KR.EUC",        utf8},
+    {nullptr,           nullptr,          "ko_KR.UTF-8@euckr", utf8},    // a modifier, not a codeset
+    {nullptr,           nullptr,          "ko_KRx",           utf8},
+    {nullptr,           nullptr,          "ko_KR.",           utf8},
+    {nullptr,           nullptr,          "ko_KR.EUC-KR.x",   utf8},
+    {nullptr,           nullptr,          "xko_KR",           utf8},
+    {nullptr,           nullptr,          "ko_KR.CP9490",     utf8},
+    // The first setting that is set and not empty decides: LC_ALL, then
+    // LC_CTYPE, then LANG.
+    {"C",               nullptr,          "ko_KR.EUC-KR",     utf8},
+    {"C",               "ko_KR.EUC-KR",   nullptr,            utf8},
+    {"ko_KR.EUC-KR",    "C.UTF-8",        "C.UTF-8",          cp949},
+    {nullptr,           "C.UTF-8",        "ko_KR.EUC-KR",     utf8},
+    {nullptr,           "ko_KR.EUC-KR",   "C.UTF-8",          cp949},
+    {"",                "ko_KR.CP949",    "ko_KR.UTF-8",      cp949},
+    {"",                "",               "ko_KR.EUC-KR",     cp949},
+    {"",                "",               "",                 utf8},
+    {nullptr,           "",               "ko_KR",            cp949},
 };
 // clang-format on
 

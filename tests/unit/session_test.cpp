@@ -1,0 +1,151 @@
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "session.hpp"
+#include "streams.hpp"
+
+namespace {
+
+// Input that arrives piece by piece, one piece a refill, as a terminal gives
+// one line a read: the last byte of each piece is the last byte buffered.
+struct Pieces {
+    std::vector<std::string> pieces;
+    std::size_t next = 0;
+};
+Pieces* arriving;
+
+bool next_piece(Byte_source& source) {
+    if (arriving->next == arriving->pieces.size()) {
+        return false;
+    }
+    const std::string& piece = arriving->pieces[arriving->next++];
+    source.next = reinterpret_cast<const unsigned char*>(piece.data());
+    source.end = source.next + piece.size();
+    return true;
+}
+
+// What the drains took, in one string; `budget` drains succeed, then they fail.
+std::string drained;
+std::size_t drains_left;
+
+bool take(const char* bytes, std::size_t size) {
+    if (drains_left == 0) {
+        return false;
+    }
+    --drains_left;
+    drained.append(bytes, size);
+    return true;
+}
+
+struct Session_result {
+    Session_end end;
+    std::string output;
+};
+
+// Runs a session over `pieces` into a sink of `capacity` bytes whose first
+// `drains` drains succeed.
+Session_result run_over(std::vector<std::string> pieces, std::size_t capacity = 1 << 12,
+                        std::size_t drains = SIZE_MAX) {
+    Pieces input_pieces{std::move(pieces)};
+    arriving = &input_pieces;
+    drained.clear();
+    drains_left = drains;
+    std::vector<char> buffer(capacity);
+    Byte_source input = {nullptr, nullptr, next_piece, false};
+    Byte_sink output = {buffer.data(), 0, capacity, take, false};
+    const Session_end end = run_session(input, output, Encoding::utf8);
+    flush(output);
+    return {end, drained};
+}
+
+const std::string menu = "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:";
+const std::string bush = "본인시야:수풀하나당 위장력 -5.000000\n";
+
+TEST(Session, ALineWithoutANumberThatArrivesAloneCostsOnlyThatLine) {
+    // The line end of a bad line is the last byte buffered: the next line
+    // comes with the next refill and must be read as a line of its own.
+    const Session_result result = run_over({"x\n", "2 40\n", "3\n"});
+    EXPECT_EQ(result.end, Session_end::quit);
+    EXPECT_EQ(result.output, menu + menu + bush + menu);
+}
+
+TEST(Session, ABadLineCutByARefillIsDroppedToItsEnd) {
+    const Session_result result = run_over({"x", "yz", "\n2 40\n", "3\n"});
+    EXPECT_EQ(result.end, Session_end::quit);
+    EXPECT_EQ(result.output, menu + menu + bush + menu);
+}
+
+struct Mark_case {
+    std::vector<std::string> pieces;
+    std::string output;
+};
+
+TEST(Session, PassesOverAByteOrderMarkAtTheStartAlone) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string dropped = menu + menu; // the line is dropped, the menu written again
+    const Mark_case cases[] = {
+        {{mark + "2 40\n3\n"}, menu + bush + menu},
+        {{"\xEF", "\xBB",
+          "\xBF"
+          "2 40\n",
+          "3\n"},
+         menu + bush + menu}, // cut by refills
+        {{mark, "2 40\n3\n"}, menu + bush + menu},
+        {{mark + "\n\n2 40\n3\n"}, menu + bush + menu},
+        {{"\xEF\xBB"
+          "2 40\n2 40\n3\n"},
+         dropped + bush + menu}, // part of a mark
+        {{"\xEF",
+          "\xBB"
+          "2 40\n",
+          "2 40\n3\n"},
+         dropped + bush + menu},
+        {{"\xEF", "2 40\n2 40\n3\n"}, dropped + bush + menu},
+        {{"\xEF\xEF\xBB\xBF"
+          "2 40\n2 40\n3\n"},
+         dropped + bush + menu},
+        {{mark + mark + "2 40\n2 40\n3\n"}, dropped + bush + menu},         // one mark only
+        {{"x\n" + mark + "2 40\n2 40\n3\n"}, dropped + menu + bush + menu}, // not at the start
+        {{" " + mark + "2 40\n2 40\n3\n"}, dropped + bush + menu},
+    };
+    for (const Mark_case& c : cases) {
+        std::string shown;
+        for (const std::string& piece : c.pieces) {
+            shown += "[" + piece + "]";
+        }
+        const Session_result result = run_over(c.pieces);
+        EXPECT_EQ(result.end, Session_end::quit) << shown;
+        EXPECT_EQ(result.output, c.output) << shown;
+    }
+    const Session_result only_a_mark = run_over({mark});
+    EXPECT_EQ(only_a_mark.end, Session_end::end_of_input);
+    EXPECT_EQ(only_a_mark.output, menu);
+}
+
+TEST(Session, AFailedSinkEndsTheSessionAsAFailureWhateverTheInputDoes) {
+    // Input that would go on for long, and input that ends just after the
+    // failure: either way the session reports the failure, not the input.
+    std::string requests;
+    for (int i = 0; i < 200; ++i) {
+        requests += "2 40\n";
+    }
+    struct Failing {
+        std::string typed;
+        std::size_t drains; // that succeed before the failure
+    };
+    const Failing cases[] = {
+        {requests, 0},         {requests, 1}, {requests, 5},
+        {requests + "3\n", 5}, {"2 40\n", 0}, // the failure comes before the input ends
+    };
+    for (const Failing& c : cases) {
+        const Session_result result = run_over({c.typed}, 64, c.drains);
+        EXPECT_EQ(result.end, Session_end::output_failed)
+            << c.typed.size() << " bytes, " << c.drains << " drains";
+    }
+}
+
+} // namespace
