@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that sightcalc needs, on Debian 12 or later:
+# Installs the Debian packages that sightcalc needs, on Debian 12 or 13:
 #   scripts/setup.sh           what building needs
 #   scripts/setup.sh --tests   also what every test suite needs (scripts/check.sh)
 # The one list of them; the README's commands and CI use it. Runs apt-get as
@@ -10,10 +10,14 @@ build_packages=(cmake ninja-build g++)
 test_packages=(
   python3 libgtest-dev libgmock-dev googletest time # the native suite
   locales groff man-db                              # the Korean locale, the man pages
-  clang libclang-rt-14-dev                          # the fuzzer
+  clang libclang-rt-dev                             # the fuzzer
   libbenchmark-dev valgrind                         # the benchmarks
   g++-mingw-w64-i686-posix wine wine32:i386         # the Windows suite
+  g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user # arm64 and s390x under qemu
+  g++-i686-linux-gnu                                # the 32-bit x86 check
+  libc6:arm64                                       # what the arm64 package depends on
   git dpkg-dev file fakeroot lintian diffoscope-minimal # the release packages
+  debootstrap                                       # a Debian 11 root for the tarball
 )
 
 case "${1:-}" in
@@ -29,7 +33,8 @@ fi
 run() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "$@"; }
 
 if [[ "${1:-}" == --tests ]]; then
-  run dpkg --add-architecture i386 # wine32
+  run dpkg --add-architecture i386  # wine32
+  run dpkg --add-architecture arm64 # libc6:arm64
 fi
 run apt-get update -q
 run apt-get install -y -q "${packages[@]}"
