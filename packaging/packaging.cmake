@@ -25,7 +25,13 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
-  install(TARGETS sightcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The Debian package holds the dynamic program (component program), the
+  # tarball the static one (static_program), which a plain install leaves out.
+  install(TARGETS sightcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  if(TARGET sightcalc_static)
+    install(TARGETS sightcalc_static RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+            COMPONENT static_program EXCLUDE_FROM_ALL)
+  endif()
 
   # configure_gzipped(SOURCE OUTPUT): OUTPUT.gz, made at build time from
   # SOURCE with the version filled in and compressed as Debian wants it:
@@ -47,17 +53,36 @@ else()
   configure_gzipped(packaging/debian/changelog ${changelog})
   add_custom_target(gzipped_docs ALL DEPENDS ${gzipped_docs})
 
-  install(FILES ${man}/sightcalc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${man}/ko/sightcalc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ko/man1)
+  install(FILES ${man}/sightcalc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
+  install(FILES ${man}/ko/sightcalc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ko/man1
+          COMPONENT docs)
   # The licence also as Debian's machine-readable copyright file.
   install(FILES README.md LICENSE packaging/debian/copyright ${changelog}.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
+
+  # The architecture is the compiler's target (aarch64-linux-gnu gives the
+  # tarball's linux-aarch64 and the package's arm64), never the host's.
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE target_triplet
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX REPLACE "-.*" "" target_cpu ${target_triplet})
+  find_program(SIGHTCALC_DPKG_ARCHITECTURE dpkg-architecture)
+  if(SIGHTCALC_DPKG_ARCHITECTURE)
+    execute_process(COMMAND ${SIGHTCALC_DPKG_ARCHITECTURE} -t${target_triplet} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  endif()
 
   set(CPACK_GENERATOR DEB TGZ)
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_per_generator.cmake)
-  set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_SIGHTCALC_BUILD_DIR ${CMAKE_BINARY_DIR})
+  set(CPACK_SYSTEM_NAME linux-${target_cpu})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(CMAKE_CROSSCOMPILING)
+    # dpkg-shlibdeps finds the target's C library where Debian's multiarch
+    # package of it lives (libc6:arm64), and takes its Depends from there.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS /usr/lib/${target_triplet})
+  endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SIGHTCALC_MAINTAINER})

@@ -2,7 +2,9 @@
 # Builds the calculator and runs every test: the native suite, the native
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer, a replay
 # of the fuzz corpus, a build of the benchmarks (not run: timings are not
-# tests), the 32-bit Windows suite under wine, and two builds of the release
+# tests), the arm64 suite under qemu, the s390x canary (big-endian) under
+# qemu, the 32-bit x86 suite, the 32-bit Windows suite under wine, the
+# tarball's program in a Debian 11 root, and two builds of the release
 # packages that must come out byte for byte the same. A suite whose tools are
 # missing is skipped with a note naming the packages (scripts/setup.sh --tests
 # installs them all), except in CI (CI=true), where that fails.
@@ -31,12 +33,22 @@ run_suite() {
   fi
 }
 
+# Where Debian keeps what a suite needs, whatever the release.
+multiarch=$(gcc -dumpmachine 2>/dev/null || echo x86_64-linux-gnu)
+fuzzer_runtime=$(clang++ -print-runtime-dir 2>/dev/null || true)/libclang_rt.fuzzer-x86_64.a
+[[ -e "$fuzzer_runtime" ]] || fuzzer_runtime=$(clang++ -print-runtime-dir 2>/dev/null || true)/libclang_rt.fuzzer.a
+
 cmake --workflow --preset check
 run_suite sanitize "g++" g++
-run_suite fuzz "clang libclang-rt-14-dev" clang++ \
-  /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
-run_suite bench "libbenchmark-dev" /usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake
+run_suite fuzz "clang libclang-rt-dev" clang++ "$fuzzer_runtime"
+run_suite bench "libbenchmark-dev" "/usr/lib/$multiarch/cmake/benchmark/benchmarkConfig.cmake"
+run_suite aarch64 "g++-aarch64-linux-gnu qemu-user" aarch64-linux-gnu-g++ qemu-aarch64
+run_suite s390x "g++-s390x-linux-gnu qemu-user" s390x-linux-gnu-g++ qemu-s390x
+run_suite i686 "g++-i686-linux-gnu" i686-linux-gnu-g++
 run_suite win32 "g++-mingw-w64-i686-posix wine wine32:i386 (after dpkg --add-architecture i386)" \
   i686-w64-mingw32-g++-posix wine wineserver
-run_suite scripts/check_reproducible.sh "git dpkg-dev lintian g++-mingw-w64-i686-posix" \
-  git dpkg-shlibdeps lintian i686-w64-mingw32-g++-posix
+run_suite scripts/check_old_linux.sh "debootstrap dpkg-dev" debootstrap dpkg-shlibdeps
+run_suite scripts/check_reproducible.sh \
+  "git dpkg-dev lintian g++-mingw-w64-i686-posix g++-aarch64-linux-gnu libc6:arm64" \
+  git dpkg-shlibdeps lintian i686-w64-mingw32-g++-posix aarch64-linux-gnu-g++ \
+  /usr/lib/aarch64-linux-gnu/libc.so.6

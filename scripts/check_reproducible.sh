@@ -34,12 +34,14 @@ for file in "$work"/first-dist/*; do
   fi
 done
 if ((status == 0)); then
-  # The Debian package, checked as a distribution would.
-  lintian_report=$(lintian --fail-on error,warning "$work"/first-dist/*.deb 2>&1) || {
-    echo "$lintian_report" >&2
-    echo "FAILED: lintian reports errors or warnings on the Debian package" >&2
-    exit 1
-  }
+  # The Debian packages, checked as a distribution would.
+  for package in "$work"/first-dist/*.deb; do
+    lintian_report=$(lintian --fail-on error,warning "$package" 2>&1) || {
+      echo "$lintian_report" >&2
+      echo "FAILED: lintian reports errors or warnings on $(basename "$package")" >&2
+      exit 1
+    }
+  done
   echo "reproducible: $(cd "$work/first-dist" && echo *)"
 fi
 exit "$status"

@@ -2,13 +2,15 @@
 # Builds every release artifact in Release from a clean configure and writes
 # them, with a SHA256SUMS file, to dist/ (or the folder given):
 #   sightcalc_<version>_amd64.deb, sightcalc-<version>-linux-x86_64.tar.gz,
-#   sightcalc-<version>-win32.zip.
+#   sightcalc_<version>_arm64.deb, sightcalc-<version>-linux-aarch64.tar.gz
+#   (cross-built), sightcalc-<version>-win32.zip.
 # The same commit gives the same bytes in any folder at any time: CPack gives
 # every archive member the time of the last commit (SOURCE_DATE_EPOCH), the
-# binaries hold no build paths, the exe no time stamp, the man pages are
+# binaries hold no build paths, the exe's header holds that same time (the
+# linker writes none, and strip stamps SOURCE_DATE_EPOCH), the man pages are
 # compressed without name or time, and every member belongs to root: for
 # anyone else the packaging runs under fakeroot, as Debian's own builds do.
-# Needs the packages of scripts/setup.sh.
+# Needs the packages of scripts/setup.sh --tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-dist}")
@@ -21,7 +23,7 @@ as_root=()
 if [[ $(id -u) -ne 0 ]]; then
   as_root=(fakeroot --)
 fi
-for preset in package package-win32; do
+for preset in package package-arm64 package-win32; do
   "${as_root[@]}" cmake --workflow --preset "$preset" --fresh
 done
 
@@ -29,6 +31,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.
 artifacts=(
   "build/package/sightcalc_${version}_amd64.deb"
   "build/package/sightcalc-${version}-linux-x86_64.tar.gz"
+  "build/package-arm64/sightcalc_${version}_arm64.deb"
+  "build/package-arm64/sightcalc-${version}-linux-aarch64.tar.gz"
   "build/package-win32/sightcalc-${version}-win32.zip"
 )
 
