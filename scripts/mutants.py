@@ -14,7 +14,7 @@ that cannot alter what the program does, with the reason why.
 
 Needs what scripts/check.sh needs; without the Windows tools, faults that
 only the Windows suite can see are reported as not caught. Not part of CI:
-a full run took 25 minutes on 15 cores.
+a full run takes about 40 minutes on 15 cores.
 """
 import os
 import shutil
@@ -49,6 +49,8 @@ FAULTS = [
       "static_cast<double>(sight) - 50.0",
       equivalent="every 32-bit sight is a double exactly, and so is sight - 50, below 2^32 in "
                  "magnitude: the subtraction is exact in either type"),
+    F("CMakeLists.txt", "if(SIGHTCALC_TARGET_X86_32)\n  add_compile_options(-msse2",
+      "if(FALSE)\n  add_compile_options(-msse2"),
     F("src/visibility.cpp", "return static_cast<double>(sight) - hidden;",
       "return static_cast<double>(sight) + hidden;"),
     F("src/visibility.cpp", "sight_above_floor(sight) * 0.5;", "sight_above_floor(sight) / 2.0;",
@@ -103,10 +105,23 @@ FAULTS = [
       equivalent="the line end left behind is white space, which the next read skips before "
                  "anything else; no path reads the input other than through that read"),
     F("src/session.cpp", "std::memchr(next, '\\n',", "std::memchr(next, '\\r',"),
+    F("src/session.cpp", "static_cast<std::size_t>(input.end - next)));",
+      "static_cast<std::size_t>(input.end - next - 1)));"),
+    F("src/session.cpp", "magnitude = std::min(magnitude * 10 + digit, limit + 1);",
+      "magnitude = magnitude * 10 + digit;"),
+    # The byte-order mark.
+    F("src/session.cpp", "            return taken == 0;", "            return true;"),
+    F("src/session.cpp", "    input.next = next;\n    return true;\n}", "    return true;\n}"),
+    F("src/session.cpp", "        first_read = false;\n", "\n"),
+    F("src/session.cpp", "static constexpr int mark[] = {0xEF, 0xBB, 0xBF};",
+      "static constexpr int mark[] = {0xEF, 0xBB};"),
     # The menu loop.
     F("src/session.cpp", "case Read_status::not_a_number: drop_line(input); break;",
       "case Read_status::not_a_number: drop_line(input); return false;"),
     F("src/session.cpp", "case 3: return Session_end::quit;", "case 4: return Session_end::quit;"),
+    F("src/session.cpp",
+      "return output.failed ? Session_end::output_failed : Session_end::end_of_input;",
+      "return Session_end::end_of_input;"),
     F("src/session.cpp", "const Text_bytes bush_label = text_bytes(Text::bush_label, encoding);",
       "const Text_bytes bush_label = text_bytes(Text::distance_label, encoding);"),
     F("src/session.cpp", "output.size += static_cast<std::size_t>(end - line);",
@@ -127,21 +142,37 @@ FAULTS = [
     F("src/streams.hpp", "    sink.size = 0;\n    return !sink.failed;", "    return !sink.failed;"),
     F("src/streams.hpp", "if (size <= sink.capacity - sink.size) [[likely]] {",
       "if (size < sink.capacity - sink.size) [[likely]] {"),
+    F("src/streams.cpp", "flush(sink) && size <= sink.capacity ? sink.buffer : nullptr;",
+      "flush(sink) && size < sink.capacity ? sink.buffer : nullptr;"),
     F("src/streams.cpp", "sink.failed = !sink.drain(bytes, size); // larger than the buffer",
       "sink.drain(bytes, size);"),
     F("src/streams.cpp", "    return source.next;\n", "    return next;\n"),
     # The texts and the locale.
-    F("src/texts.cpp", "equals_ignoring_case(codeset, size, \"utf8\");",
-      "equals_ignoring_case(codeset, size, \"utf-8\");"),
+    F("src/texts.cpp", "spells(codeset, size, \"uhc\");", "spells(codeset, size, \"uhk\");"),
+    F("src/texts.cpp", "        if (c == '-') {\n            continue;", "        if (c == '_') {\n            continue;"),
     F("src/texts.cpp", "(c >= 'A' && c <= 'Z' ?", "(c > 'A' && c <= 'Z' ?",
       equivalent="an 'A' left upper case cannot match, but neither can its lower case: "
-                 "no letter of \"utf-8\" or \"utf8\" is an 'a'"),
+                 "no letter of ko_kr, euckr, cp949 or uhc is an 'a'"),
+    F("src/texts.cpp", "    return *lower == '\\0';\n}", "    return true;\n}"),
+    F("src/texts.cpp", "if (locale[name_size] != '.') {", "if (locale[name_size] == '@') {"),
     F("src/texts.cpp", "if (setting != nullptr && *setting != '\\0') {", "if (setting != nullptr) {"),
     F("src/texts.cpp", "std::strcspn(codeset, \"@\")", "std::strcspn(codeset, \".\")"),
+    F("src/texts.cpp", "for (const char* setting : {lc_all, lc_ctype, lang}) {",
+      "for (const char* setting : {lc_all, lang, lc_ctype}) {"),
+    F("src/texts.cpp", "    }\n    return Encoding::utf8;\n}", "    }\n    return Encoding::cp949;\n}"),
     F("src/texts.cpp", "3=끝내기", "3:끝내기"),
     # The console.
     F("src/console.cpp", "if ((output_is_terminal || input_is_terminal) && !flush(",
       "if (output_is_terminal && !flush("),
+    F("src/console.cpp", "if ((output_is_terminal || input_is_terminal) && !flush(",
+      "if (input_is_terminal && !flush("),
+    F("src/console.cpp", "{SIGHUP, SIGINT, SIGQUIT, SIGTERM};", "{SIGHUP, SIGINT, SIGQUIT};"),
+    F("src/console.cpp", "{SIGHUP, SIGINT, SIGQUIT, SIGTERM};", "{SIGINT, SIGQUIT, SIGTERM};"),
+    F("src/console.cpp", "        bytes += written;\n", "\n"),
+    F("src/console.cpp", "if (written < 0 && errno == EINTR) {", "if (written < 0 && errno == EAGAIN) {"),
+    F("src/console.cpp", "std::strerror(output_error);", "std::strerror(errno);"),
+    F("src/console.cpp", "    if (output_is_terminal) {\n        run_pause_command();",
+      "    if (true) {\n        run_pause_command();"),
     F("src/console.cpp", "&& !flush(standard_console.output)) {\n        return false;",
       "&& !flush(standard_console.output)) {\n        (void)0;"),
     F("src/console.cpp", "    if (!output_is_terminal) {\n        return;\n    }\n    if (!input_is_terminal) {",

@@ -52,7 +52,10 @@ bool is_console(DWORD handle_id) {
 // settings alone. No CRT call sees them: a CRT's text mode may translate
 // console output through a locale of its own. UTF-8 never gives more UTF-16
 // units than it has bytes, so a piece up to the output buffer's size converts
-// in one call; a larger one is reported as a failed write.
+// in one call; a larger one is reported as a failed write. WriteConsoleW may
+// take fewer units than it is given; the loop goes on after those it took,
+// as write_all does after a short write. (wine's console always takes the
+// whole piece, so no test here can make a short one.)
 bool write_to_console(HANDLE handle, const char* bytes, std::size_t size) {
     static wchar_t units[sizeof output_buffer];
     if (size == 0) {

@@ -5,8 +5,10 @@ import signal
 import subprocess
 import tempfile
 import unittest
+from pathlib import Path
 
 PROGRAM = os.environ["SIGHTCALC"]
+SANITIZED = os.environ.get("SIGHTCALC_SANITIZE") == "ON"
 MENU = "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:".encode("cp949")
 ENV = dict(os.environ, LC_ALL="ko_KR.EUC-KR")
 
@@ -43,6 +45,58 @@ class FailedOutput(unittest.TestCase):
                 ["sh", "-c", 'yes 2 | "$0"', PROGRAM], env=ENV, stdout=full,
                 stderr=subprocess.PIPE, timeout=60)
         self.expect_reported_failure(result, "No space left on device")
+
+
+SESSIONS = Path(__file__).resolve().parent / "sessions"
+
+
+def run_with_faults(typed, faults, **streams):
+    """Runs the program with the io_faults library preloaded and `faults`,
+    its settings without the SIGHTCALC_FAULT_ prefix, in the environment."""
+    env = dict(ENV, LD_PRELOAD=os.environ["SIGHTCALC_IO_FAULTS"],
+               ASAN_OPTIONS="verify_asan_link_order=0")
+    env.update({f"SIGHTCALC_FAULT_{name}": str(value) for name, value in faults.items()})
+    streams.setdefault("stdout", subprocess.PIPE)
+    return subprocess.run([PROGRAM], input=typed, env=env, stderr=subprocess.PIPE,
+                          timeout=120, **streams)
+
+
+class Faults(unittest.TestCase):
+    def test_short_and_interrupted_writes_go_on_after_the_bytes_written(self):
+        # A pipe into a reader that is stopped and continued takes part of a
+        # write, or none before a signal: the rest must follow, in order.
+        typed = (SESSIONS / "random_requests.in").read_bytes()
+        expected = (SESSIONS / "random_requests.out").read_text(encoding="utf-8").encode("cp949")
+        for most in (1, 7, 4096):
+            with self.subTest(bytes_a_write=most):
+                result = run_with_faults(typed, {"SHORT_WRITES": most})
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(result.stdout, expected)
+
+    def test_the_failure_line_names_the_write_that_failed_not_a_later_read(self):
+        # Menus alone fill the output buffer, so that its write fails at a
+        # prompt, whose answer is then read; that read fails differently.
+        typed = b"0\n" * 2000 + b"3\n"
+        with open("/dev/full", "wb") as full:
+            result = run_with_faults(typed, {"BYTE_READS": 1, "READ_FAILS_AFTER_FAILED_WRITE": 1},
+                                     stdout=full)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode("cp949"),
+                         "sightcalc: 표준 출력에 쓰지 못했습니다: No space left on device\n")
+
+
+class Encoding(unittest.TestCase):
+    def test_utf8_unless_the_locale_names_koreans_legacy_encoding(self):
+        # A locale that names no encoding says nothing of the terminal.
+        for locale, encoding in [(None, "utf-8"), ("C", "utf-8"), ("POSIX", "utf-8"),
+                                 ("ko_KR", "cp949"), ("ko_KR.EUC-KR", "cp949")]:
+            with self.subTest(locale=locale):
+                env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
+                if locale is not None:
+                    env["LANG"] = locale
+                result = subprocess.run([PROGRAM], input=b"3\n", env=env, capture_output=True,
+                                        timeout=60)
+                self.assertEqual(result.stdout, MENU.decode("cp949").encode(encoding))
 
 
 class EndedInput(unittest.TestCase):
@@ -122,7 +176,8 @@ class HugeInput(unittest.TestCase):
             with self.subTest(name):
                 status, peak = peak_memory_kib(typed)
                 self.assertEqual(status, 0)
-                self.assertLess(peak - baseline, 1024, f"{peak} KiB against {baseline} KiB")
+                if not SANITIZED:  # the sanitizers' own memory grows as it likes
+                    self.assertLess(peak - baseline, 1024, f"{peak} KiB against {baseline} KiB")
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@ would drive it: every prompt is on the screen before the program waits, and
 the closing pause takes one key and leaves the terminal as it was."""
 import os
 import pty
+import resource
 import select
 import signal
 import subprocess
@@ -45,6 +46,7 @@ class Terminal:
         env.update(locale)
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGQUIT dumps none
             if shell is None:
                 os.execve(PROGRAM, [PROGRAM], env)
             os.execve("/bin/sh", ["sh", "-c", shell, PROGRAM], env)
@@ -109,7 +111,7 @@ class AtATerminal(unittest.TestCase):
         self.assertEqual(termios.tcgetattr(term.fd), term.settings)
         term.close()
 
-    def test_code_page_949_where_the_locale_names_no_utf8(self):
+    def test_code_page_949_under_a_korean_legacy_locale(self):
         term = Terminal(LANG="ko_KR.EUC-KR")
         term.expect(MENU, encoding="cp949")
         term.type(b"2 40\n")
@@ -127,8 +129,8 @@ class AtATerminal(unittest.TestCase):
         self.assertNotIn(PAUSE.encode(), term.seen)
         term.close()
 
-    def test_interrupt_during_the_pause_restores_the_terminal(self):
-        for ending in (signal.SIGINT, signal.SIGHUP):
+    def test_each_ending_signal_during_the_pause_restores_the_terminal(self):
+        for ending in (signal.SIGINT, signal.SIGHUP, signal.SIGTERM, signal.SIGQUIT):
             with self.subTest(signal=ending.name):
                 term = Terminal(LANG="C.UTF-8")
                 term.expect(MENU)
@@ -235,6 +237,24 @@ class AtATerminal(unittest.TestCase):
             program.kill()
             program.stdout.close()
             os.close(terminal)
+            os.close(controller)
+
+    def test_prompts_show_at_the_terminal_while_a_piped_input_is_silent(self):
+        # slow-producer | sightcalc at a terminal: the menu must be on the
+        # screen before the program waits for the pipe, not when it ends.
+        controller, terminal = pty.openpty()
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=terminal, env=env)
+        os.close(terminal)
+        try:
+            read_until(self, controller, MENU)
+            program.stdin.write(b"2 40\n")
+            program.stdin.flush()
+            read_until(self, controller, "본인시야:수풀하나당 위장력 -5.000000\n" + MENU)
+            program.stdin.close()
+            self.assertEqual(program.wait(timeout=10), 0)
+        finally:
+            program.kill()
             os.close(controller)
 
     def test_each_standard_stream_a_terminal_or_not(self):
