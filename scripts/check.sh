@@ -35,7 +35,7 @@ run_suite() {
 
 # Where Debian keeps what a suite needs, whatever the release.
 multiarch=$(gcc -dumpmachine 2>/dev/null || echo x86_64-linux-gnu)
-fuzzer_runtime=$(clang++ -print-runtime-dir 2>/dev/null || true)/libclang_rt.fuzzer-x86_64.a
+fuzzer_runtime=$(clang++ -print-resource-dir 2>/dev/null || true)/lib/linux/libclang_rt.fuzzer-x86_64.a
 [[ -e "$fuzzer_runtime" ]] || fuzzer_runtime=$(clang++ -print-runtime-dir 2>/dev/null || true)/libclang_rt.fuzzer.a
 
 cmake --workflow --preset check

@@ -1,31 +1,54 @@
 """The man pages, English and Korean, render through man -l without a
-single warning from groff (-ww), and say what the program is."""
+single warning from groff (-ww), say what the program is, and name the
+version once installed."""
+import gzip
 import os
 import subprocess
+import tempfile
 import unittest
 
 MAN_DIR = os.environ["SIGHTCALC_MAN_DIR"]
-PAGES = [os.path.join(MAN_DIR, "sightcalc.1"), os.path.join(MAN_DIR, "ko", "sightcalc.1")]
+BUILD_DIR = os.environ["SIGHTCALC_BUILD_DIR"]
+VERSION = os.environ["SIGHTCALC_VERSION"]
+ENGLISH = os.path.join(MAN_DIR, "sightcalc.1")
+KOREAN = os.path.join(MAN_DIR, "ko", "sightcalc.1")
+
+
+def render(page, locale):
+    return subprocess.run(
+        ["man", "--warnings=w", "-l", page], capture_output=True,
+        env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="", LC_ALL=locale), timeout=60)
 
 
 class ManPages(unittest.TestCase):
     def test_render_without_warnings(self):
-        for page in PAGES:
-            with self.subTest(page=page):
-                shown = subprocess.run(
-                    ["man", "--warnings=w", "-l", page], capture_output=True,
-                    env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="", LC_ALL="C.UTF-8"),
-                    timeout=60)
+        # The English page also where the terminal shows no Hangul: its
+        # English words say what each Korean text is.
+        for page, locale in [(ENGLISH, "C.UTF-8"), (ENGLISH, "C"), (KOREAN, "C.UTF-8")]:
+            with self.subTest(page=page, locale=locale):
+                shown = render(page, locale)
                 self.assertEqual(shown.returncode, 0, shown.stderr)
                 self.assertEqual(shown.stderr.decode(), "")
-                text = shown.stdout.decode()
+                text = shown.stdout.decode("utf-8" if locale != "C" else "ascii")
                 self.assertIn("sightcalc", text)
                 for heading in (["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS",
-                                 "ENVIRONMENT", "EXAMPLES"] if "/ko/" not in page else
+                                 "ENVIRONMENT", "EXAMPLES"] if page == ENGLISH else
                                 ["이름", "사용법", "설명", "종료 상태", "환경 변수", "예"]):
                     self.assertIn(heading, text)
-                for expected in ("295.000000", "175.000000", "LC_CTYPE", "949"):
+                for expected in ("295.000000", "175.000000", "LC_CTYPE", "949", "EUC-KR"):
                     self.assertIn(expected, text)
+                if page == ENGLISH:
+                    for words in ("detection distance", "camouflage per bush", "quit"):
+                        self.assertIn(words, " ".join(text.split()))
+
+    def test_installed_pages_name_the_version(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix,
+                            "--component", "docs"], check=True, capture_output=True)
+            for page in ("share/man/man1/sightcalc.1.gz", "share/man/ko/man1/sightcalc.1.gz"):
+                with self.subTest(page=page), gzip.open(os.path.join(prefix, page), "rt") as f:
+                    title = f.readline().split('"')
+                    self.assertEqual(title[1], f"sightcalc {VERSION}")
 
 
 if __name__ == "__main__":
