@@ -109,12 +109,6 @@ FAULTS = [
       "static_cast<std::size_t>(input.end - next - 1)));"),
     F("src/session.cpp", "magnitude = std::min(magnitude * 10 + digit, limit + 1);",
       "magnitude = magnitude * 10 + digit;"),
-    # The byte-order mark.
-    F("src/session.cpp", "            return taken == 0;", "            return true;"),
-    F("src/session.cpp", "    input.next = next;\n    return true;\n}", "    return true;\n}"),
-    F("src/session.cpp", "        first_read = false;\n", "\n"),
-    F("src/session.cpp", "static constexpr int mark[] = {0xEF, 0xBB, 0xBF};",
-      "static constexpr int mark[] = {0xEF, 0xBB};"),
     # The menu loop.
     F("src/session.cpp", "case Read_status::not_a_number: drop_line(input); break;",
       "case Read_status::not_a_number: drop_line(input); return false;"),
@@ -142,6 +136,13 @@ FAULTS = [
     F("src/streams.hpp", "    sink.size = 0;\n    return !sink.failed;", "    return !sink.failed;"),
     F("src/streams.hpp", "if (size <= sink.capacity - sink.size) [[likely]] {",
       "if (size < sink.capacity - sink.size) [[likely]] {"),
+    # The byte-order mark.
+    F("src/streams.cpp", "if (source.end - source.next >= 3 && std::memcmp(source.next, mark, 3) == 0) {",
+      "if (source.end - source.next >= 2 && std::memcmp(source.next, mark, 2) == 0) {"),
+    F("src/streams.cpp", "    return source.next != source.end;\n", "    return true;\n"),
+    F("src/console.cpp", "        input_started = true;\n", "\n"),
+    F("src/console.cpp", "if (!first_bytes || pass_over_byte_order_mark(source)) {",
+      "if (!first_bytes || !pass_over_byte_order_mark(source) || true) {"),
     F("src/streams.cpp", "flush(sink) && size <= sink.capacity ? sink.buffer : nullptr;",
       "flush(sink) && size < sink.capacity ? sink.buffer : nullptr;"),
     F("src/streams.cpp", "sink.failed = !sink.drain(bytes, size); // larger than the buffer",

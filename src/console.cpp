@@ -33,7 +33,8 @@ char output_buffer[1 << 14];
 Console standard_console;
 bool output_is_terminal;
 bool input_is_terminal;
-int output_error; // errno of the write that failed
+int output_error;   // errno of the write that failed
+bool input_started; // once the first bytes of the input are read
 
 #ifdef _WIN32
 
@@ -157,7 +158,12 @@ bool refill_from_stdin(Byte_source& source) {
         }
         source.next = input_buffer;
         source.end = input_buffer + got;
-        return true;
+        const bool first_bytes = !input_started;
+        input_started = true;
+        if (!first_bytes || pass_over_byte_order_mark(source)) {
+            return true;
+        }
+        // A byte-order mark alone, so far: read on.
     }
 }
 

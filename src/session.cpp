@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <iterator>
 
 #include "result_format.hpp"
 #include "visibility.hpp"
@@ -109,39 +108,15 @@ void put_result(Byte_sink& output, Text_bytes label, double value, Text_bytes li
     }
 }
 
-// Takes the UTF-8 byte-order mark that Windows Notepad writes at the head of
-// a file it saves as UTF-8. Returns false when the input begins with only
-// part of one, which begins no number and makes the line one to drop. The
-// mark's bytes are taken as they match, as a read would take them: the bytes
-// before a refill are gone once it has happened.
-//   "\xEF\xBB\xBF1\n" -> true, "1\n" left
-//   "1\n"             -> true, "1\n" left
-//   "\xEF\xBB" "1\n"   -> false
-bool skip_byte_order_mark(Byte_source& input) {
-    static constexpr int mark[] = {0xEF, 0xBB, 0xBF};
-    const unsigned char* next = input.next;
-    for (std::size_t taken = 0; taken < std::size(mark); ++taken, ++next) {
-        if (byte_at(input, next) != mark[taken]) {
-            return taken == 0;
-        }
-    }
-    input.next = next;
-    return true;
-}
-
 // Writes `prompt`, which fits in `block` bytes, and reads a number into
 // `value`; after each line that holds no number, writes the prompt again.
-// At the start of the input, a byte-order mark is taken before the number.
 // Returns false when the input ended or the output failed first.
-template <std::size_t block, bool at_start = false>
+template <std::size_t block>
 [[gnu::always_inline]] inline bool ask(Byte_source& input, Byte_sink& output, Text_bytes prompt,
                                        std::int32_t& value) {
-    bool first_read = at_start;
     while (!output.failed) {
         append_text<block>(output, prompt);
-        const bool mark_broken = first_read && !skip_byte_order_mark(input);
-        first_read = false;
-        switch (mark_broken ? Read_status::not_a_number : scan_number(input, value)) {
+        switch (scan_number(input, value)) {
         case Read_status::number: return true;
         case Read_status::end_of_input: return false;
         case Read_status::not_a_number: drop_line(input); break;
@@ -179,8 +154,10 @@ Read_status read_number(Byte_source& input, std::int32_t& value) {
     const auto stopped = [&output] {
         return output.failed ? Session_end::output_failed : Session_end::end_of_input;
     };
-    for (bool chosen = ask<text_block_size, true>(input, output, menu, choice); chosen;
-         chosen = ask<text_block_size>(input, output, menu, choice)) {
+    for (;;) {
+        if (!ask<text_block_size>(input, output, menu, choice)) {
+            return stopped();
+        }
         switch (choice) {
         case 1:
             if (!ask<short_text_size>(input, output, sight_prompt, sight) ||
@@ -199,5 +176,4 @@ Read_status read_number(Byte_source& input, std::int32_t& value) {
         default: break;
         }
     }
-    return stopped();
 }

@@ -38,7 +38,5 @@ enum class Session_end {
 // Runs the menu loop: writes the menu, reads a choice, asks for the values of
 // items 1 and 2 and writes their results, until item 3, the end of the input
 // or a failed write. A line that holds no number where one is asked for is
-// dropped and its prompt written again. A UTF-8 byte-order mark at the very
-// start of the input is passed over; anywhere else its bytes are bytes like
-// any other. Texts are written in `encoding`.
+// dropped and its prompt written again. Texts are written in `encoding`.
 Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding);

@@ -13,6 +13,14 @@ const unsigned char* refill_at(Byte_source& source, const unsigned char* next) {
     return source.next;
 }
 
+bool pass_over_byte_order_mark(Byte_source& source) {
+    static constexpr unsigned char mark[] = {0xEF, 0xBB, 0xBF};
+    if (source.end - source.next >= 3 && std::memcmp(source.next, mark, 3) == 0) {
+        source.next += 3;
+    }
+    return source.next != source.end;
+}
+
 char* room_after_flush(Byte_sink& sink, std::size_t size) {
     return flush(sink) && size <= sink.capacity ? sink.buffer : nullptr;
 }

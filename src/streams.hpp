@@ -20,6 +20,16 @@ struct Byte_source {
 // second time, and whatever a failed refill left in `source` is not read.
 const unsigned char* refill_at(Byte_source& source, const unsigned char* next);
 
+// Passes over a UTF-8 byte-order mark, which Windows Notepad writes at the
+// head of a file it saves as UTF-8, at the head of the bytes buffered in
+// `source`: a refill calls it on the first bytes of its input. The mark
+// counts only whole there; anywhere else, or cut by a refill, its bytes are
+// bytes like any other, and begin no number. Returns whether bytes are left.
+//   "\xEF\xBB\xBF" "1\n" -> "1\n" left, true
+//   "\xEF\xBB\xBF"        -> nothing left, false
+//   "\xEF\xBB" "1\n"     -> unchanged, true
+bool pass_over_byte_order_mark(Byte_source& source);
+
 // Returns the byte at `next`, a reader's own position in `source`, without
 // taking it, or -1 at end of input. Only when `next` has reached the end of
 // the buffered bytes is the source refilled, and `next` moved to the new ones.

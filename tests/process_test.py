@@ -4,6 +4,7 @@ import os
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -97,6 +98,30 @@ class Encoding(unittest.TestCase):
                 result = subprocess.run([PROGRAM], input=b"3\n", env=env, capture_output=True,
                                         timeout=60)
                 self.assertEqual(result.stdout, MENU.decode("cp949").encode(encoding))
+
+
+class ByteOrderMark(unittest.TestCase):
+    def test_passed_over_at_the_very_start_of_the_input_alone(self):
+        # Each piece is written alone and read alone: the mark counts in the
+        # first read of the input, even as all of it, and in no other.
+        mark = b"\xef\xbb\xbf"
+        requests = b"2 40\n2 40\n3\n"
+        cases = [
+            ([mark + requests], 2),
+            ([mark, requests], 2),
+            ([b"x\n", mark + requests], 1),  # a later read: the line is dropped
+            ([b"2 40\n", mark + requests], 2),
+        ]
+        for pieces, results in cases:
+            with self.subTest(pieces=pieces):
+                program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE,
+                                           stdout=subprocess.PIPE, env=ENV, bufsize=0)
+                for piece in pieces:
+                    program.stdin.write(piece)
+                    time.sleep(0.3)
+                output, _ = program.communicate(timeout=60)
+                self.assertEqual(program.returncode, 0)
+                self.assertEqual(output.decode("cp949").count("수풀하나당 위장력 -5.000000"), results)
 
 
 class EndedInput(unittest.TestCase):

@@ -11,7 +11,8 @@
 namespace {
 
 // Input that arrives piece by piece, one piece a refill, as a terminal gives
-// one line a read: the last byte of each piece is the last byte buffered.
+// one line a read: the last byte of each piece is the last byte buffered. Its
+// first bytes go through pass_over_byte_order_mark, as the console's do.
 struct Pieces {
     std::vector<std::string> pieces;
     std::size_t next = 0;
@@ -22,10 +23,12 @@ bool next_piece(Byte_source& source) {
     if (arriving->next == arriving->pieces.size()) {
         return false;
     }
+    const bool first_bytes = arriving->next == 0;
     const std::string& piece = arriving->pieces[arriving->next++];
     source.next = reinterpret_cast<const unsigned char*>(piece.data());
     source.end = source.next + piece.size();
-    return true;
+    // As the console's refill does: a mark alone so far, and the next piece is read.
+    return !first_bytes || pass_over_byte_order_mark(source) || next_piece(source);
 }
 
 // What the drains took, in one string; `budget` drains succeed, then they fail.
@@ -89,28 +92,25 @@ TEST(Session, PassesOverAByteOrderMarkAtTheStartAlone) {
     const std::string dropped = menu + menu; // the line is dropped, the menu written again
     const Mark_case cases[] = {
         {{mark + "2 40\n3\n"}, menu + bush + menu},
-        {{"\xEF", "\xBB",
-          "\xBF"
-          "2 40\n",
-          "3\n"},
-         menu + bush + menu}, // cut by refills
-        {{mark, "2 40\n3\n"}, menu + bush + menu},
+        {{mark, "2 40\n3\n"}, menu + bush + menu}, // the mark alone in the first refill
         {{mark + "\n\n2 40\n3\n"}, menu + bush + menu},
         {{"\xEF\xBB"
           "2 40\n2 40\n3\n"},
          dropped + bush + menu}, // part of a mark
-        {{"\xEF",
-          "\xBB"
+        {{"\xEF\xBB",
+          "\xBF"
           "2 40\n",
           "2 40\n3\n"},
-         dropped + bush + menu},
-        {{"\xEF", "2 40\n2 40\n3\n"}, dropped + bush + menu},
+         dropped + bush + menu}, // cut by a refill
         {{"\xEF\xEF\xBB\xBF"
           "2 40\n2 40\n3\n"},
          dropped + bush + menu},
         {{mark + mark + "2 40\n2 40\n3\n"}, dropped + bush + menu},         // one mark only
         {{"x\n" + mark + "2 40\n2 40\n3\n"}, dropped + menu + bush + menu}, // not at the start
+        {{"x\n", mark + "2 40\n2 40\n3\n"}, dropped + menu + bush + menu},
         {{" " + mark + "2 40\n2 40\n3\n"}, dropped + bush + menu},
+        {{"2 ", mark + "40\n2 40\n3\n"}, // at the sight: the line is dropped, sight 2 read
+         menu + "본인시야:본인시야:수풀하나당 위장력 -24.000000\n" + menu + menu},
     };
     for (const Mark_case& c : cases) {
         std::string shown;
@@ -121,9 +121,12 @@ TEST(Session, PassesOverAByteOrderMarkAtTheStartAlone) {
         EXPECT_EQ(result.end, Session_end::quit) << shown;
         EXPECT_EQ(result.output, c.output) << shown;
     }
-    const Session_result only_a_mark = run_over({mark});
-    EXPECT_EQ(only_a_mark.end, Session_end::end_of_input);
-    EXPECT_EQ(only_a_mark.output, menu);
+    for (const std::vector<std::string>& only_a_mark :
+         {std::vector<std::string>{mark}, std::vector<std::string>{mark, ""}}) {
+        const Session_result result = run_over(only_a_mark);
+        EXPECT_EQ(result.end, Session_end::end_of_input);
+        EXPECT_EQ(result.output, menu);
+    }
 }
 
 TEST(Session, AFailedSinkEndsTheSessionAsAFailureWhateverTheInputDoes) {
