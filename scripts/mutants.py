@@ -4,7 +4,9 @@ that the test suites notice.
 
 Each fault below is a one-line change to the source. For each, the script
 applies it alone to a copy of the tree, builds, and runs the native suite;
-where that passes, the Windows suite under wine too. A fault that no suite
+where that passes, the Windows suite under wine too, and for a fault that
+only another target can see, that target's suite (arm64 under qemu, for
+the fused multiply-add). A fault that no suite
 catches is a hole in the tests, unless it is listed as equivalent: a change
 that cannot alter what the program does, with the reason why.
 
@@ -28,8 +30,12 @@ JOBS = str(os.cpu_count() or 2)
 
 
 class Fault:
-    def __init__(self, path, before, after, equivalent=None):
+    """`also` names presets beyond the native and Windows suites that can see
+    the fault, run after them: a target that the fault touches alone."""
+
+    def __init__(self, path, before, after, equivalent=None, also=()):
         self.path, self.before, self.after, self.equivalent = path, before, after, equivalent
+        self.also = list(also)
 
 
 F = Fault
@@ -40,11 +46,9 @@ FAULTS = [
       "static_cast<double>(sight - 50)"),
     F("src/visibility.cpp", "static_cast<double>(camouflage) / 100.0",
       "static_cast<double>(camouflage) * 0.01"),
+    # x86-64 and i686 with SSE2 have no fused multiply-add; arm64 has one.
     F("CMakeLists.txt", "add_compile_options(-ffp-contract=off)",
-      "add_compile_options(-ffp-contract=fast)",
-      equivalent="neither target's baseline (x86-64, i686 with SSE2) has a fused multiply-add "
-                 "instruction, so nothing is contracted; the flag guards builds for targets "
-                 "that have one"),
+      "add_compile_options(-ffp-contract=fast)", also=["aarch64"]),
     F("src/visibility.cpp", "static_cast<double>(std::int64_t{sight} - 50)",
       "static_cast<double>(sight) - 50.0",
       equivalent="every 32-bit sight is a double exactly, and so is sight - 50, below 2^32 in "
@@ -222,8 +226,14 @@ def suite_fails(tree, preset, log):
     return None
 
 
-def windows_tools():
-    return all(shutil.which(tool) for tool in ("i686-w64-mingw32-g++-posix", "wine"))
+PRESET_TOOLS = {
+    "win32": ("i686-w64-mingw32-g++-posix", "wine"),
+    "aarch64": ("aarch64-linux-gnu-g++", "qemu-aarch64"),
+}
+
+
+def have_tools(preset):
+    return all(shutil.which(tool) for tool in PRESET_TOOLS.get(preset, ()))
 
 
 def main():
@@ -238,7 +248,8 @@ def main():
         return 0
     chosen = [int(a) for a in args] or list(range(1, len(FAULTS) + 1))
 
-    presets = ["check"] + (["win32"] if windows_tools() else [])
+    presets = ["check"] + (["win32"] if have_tools("win32") else [])
+    extra = sorted({p for n in chosen for p in FAULTS[n - 1].also if have_tools(p)})
     with tempfile.TemporaryDirectory(prefix="sightcalc-mutants-") as scratch:
         tree = Path(scratch) / "tree"
         files = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, capture_output=True,
@@ -248,7 +259,7 @@ def main():
             shutil.copy2(ROOT / name, tree / name)
         log_path = Path(scratch) / "log.txt"
         with open(log_path, "w") as log:
-            for preset in presets:
+            for preset in presets + extra:
                 run(["cmake", "--preset", preset], tree, log)
                 if suite_fails(tree, preset, log):
                     sys.exit(f"the unchanged tree fails its {preset} suite; see a run by hand")
@@ -261,7 +272,7 @@ def main():
             source.write_text(original.replace(fault.before, fault.after))
             caught_by = None
             with open(log_path, "w") as log:
-                for preset in presets:
+                for preset in presets + [p for p in fault.also if p in extra]:
                     caught_by = suite_fails(tree, preset, log)
                     if caught_by:
                         break
