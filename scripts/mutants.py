@@ -16,7 +16,7 @@ that cannot alter what the program does, with the reason why.
 
 Needs what scripts/check.sh needs; without the Windows tools, faults that
 only the Windows suite can see are reported as not caught. Not part of CI:
-a full run takes about 40 minutes on 15 cores.
+a full run took 34 minutes on 15 cores.
 """
 import os
 import shutil
