@@ -13,11 +13,13 @@ struct Console {
 };
 
 // Sets up standard input and output: output to a terminal is written out
-// before every wait for input, other output is fully buffered.
+// before every wait for input, other output is fully buffered; a UTF-8
+// byte-order mark at the head of the input is passed over.
 Console& open_console();
 
 // The closing pause after item 3: waits for one key press where the user can
-// give one, so that a console window stays open until then.
+// give one and sees the prompt, so that a console window stays open until
+// then; with the output redirected it returns at once.
 void pause_console(Console& console);
 
 // At the end of the input, ends the line of a terminal's last prompt.
