@@ -146,14 +146,14 @@ FAULTS = [
     F("src/streams.cpp", "    return source.next != source.end;\n", "    return true;\n"),
     F("src/console.cpp", "        input_started = true;\n", "\n"),
     F("src/console.cpp", "if (!first_bytes || pass_over_byte_order_mark(source)) {",
-      "if (!first_bytes || !pass_over_byte_order_mark(source) || true) {"),
+      "if (true) {"),
     F("src/streams.cpp", "flush(sink) && size <= sink.capacity ? sink.buffer : nullptr;",
       "flush(sink) && size < sink.capacity ? sink.buffer : nullptr;"),
     F("src/streams.cpp", "sink.failed = !sink.drain(bytes, size); // larger than the buffer",
       "sink.drain(bytes, size);"),
     F("src/streams.cpp", "    return source.next;\n", "    return next;\n"),
     # The texts and the locale.
-    F("src/texts.cpp", "spells(codeset, size, \"uhc\");", "spells(codeset, size, \"uhk\");"),
+    F("src/texts.cpp", "spells(text, size, \"uhc\");", "spells(text, size, \"uhk\");"),
     F("src/texts.cpp", "        if (c == '-') {\n            continue;", "        if (c == '_') {\n            continue;"),
     F("src/texts.cpp", "(c >= 'A' && c <= 'Z' ?", "(c > 'A' && c <= 'Z' ?",
       equivalent="an 'A' left upper case cannot match, but neither can its lower case: "

@@ -64,6 +64,12 @@ bool spells(const char* text, std::size_t size, const char* lower) {
     return *lower == '\0';
 }
 
+// Returns whether text[0, size) names Korean's legacy codeset: EUC-KR, CP949
+// or UHC, which all give the same bytes for the program's texts.
+bool is_korean_legacy_codeset(const char* text, std::size_t size) {
+    return spells(text, size, "euckr") || spells(text, size, "cp949") || spells(text, size, "uhc");
+}
+
 // Returns whether a locale name asks for Korean's legacy code page: its
 // codeset, what follows the first '.' up to a '@' modifier, is EUC-KR, CP949
 // or UHC, or it is a bare "ko_KR", with or without a modifier. A value
@@ -76,13 +82,10 @@ bool spells(const char* text, std::size_t size, const char* lower) {
 bool names_korean_legacy(const char* locale) {
     const std::size_t name_size = std::strcspn(locale, ".@");
     if (locale[name_size] != '.') {
-        return spells(locale, name_size, "ko_kr") || spells(locale, name_size, "euckr") ||
-               spells(locale, name_size, "cp949") || spells(locale, name_size, "uhc");
+        return spells(locale, name_size, "ko_kr") || is_korean_legacy_codeset(locale, name_size);
     }
     const char* const codeset = locale + name_size + 1;
-    const std::size_t size = std::strcspn(codeset, "@");
-    return spells(codeset, size, "euckr") || spells(codeset, size, "cp949") ||
-           spells(codeset, size, "uhc");
+    return is_korean_legacy_codeset(codeset, std::strcspn(codeset, "@"));
 }
 
 } // namespace

@@ -10,7 +10,7 @@ import unittest
 PROGRAM = os.environ["SIGHTCALC"]
 STATIC_PROGRAM = os.environ["SIGHTCALC_STATIC"]
 HARDENED = os.environ.get("SIGHTCALC_HARDEN") == "ON"
-TARGET = os.environ["SIGHTCALC_TARGET"]  # x86_64, i386, aarch64 or other
+AARCH64 = os.environ.get("SIGHTCALC_AARCH64") == "1"
 
 
 def readelf(program, *options):
@@ -50,7 +50,7 @@ class LinuxPrograms(unittest.TestCase):
         self.assertIn("__stack_chk_fail", readelf(PROGRAM, "--dyn-syms"))
         self.assertIn("__stack_chk_fail", readelf(STATIC_PROGRAM, "--syms"))
 
-    @unittest.skipUnless(HARDENED and TARGET == "aarch64", "arm64's branch protection")
+    @unittest.skipUnless(HARDENED and AARCH64, "arm64's branch protection")
     def test_protects_its_branches_on_arm64(self):
         # Pointer authentication of return addresses: paciasp, which GCC
         # writes as its hint-space encoding, hint #25.

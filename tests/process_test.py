@@ -14,10 +14,10 @@ MENU = "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:".encode(
 ENV = dict(os.environ, LC_ALL="ko_KR.EUC-KR")
 
 
-def run(typed, **streams):
+def run(typed, env=ENV, **streams):
     streams.setdefault("stdout", subprocess.PIPE)
     streams.setdefault("stderr", subprocess.PIPE)
-    return subprocess.run([PROGRAM], input=typed, env=ENV, timeout=60, **streams)
+    return subprocess.run([PROGRAM], input=typed, env=env, timeout=120, **streams)
 
 
 class FailedOutput(unittest.TestCase):
@@ -57,9 +57,7 @@ def run_with_faults(typed, faults, **streams):
     env = dict(ENV, LD_PRELOAD=os.environ["SIGHTCALC_IO_FAULTS"],
                ASAN_OPTIONS="verify_asan_link_order=0")
     env.update({f"SIGHTCALC_FAULT_{name}": str(value) for name, value in faults.items()})
-    streams.setdefault("stdout", subprocess.PIPE)
-    return subprocess.run([PROGRAM], input=typed, env=env, stderr=subprocess.PIPE,
-                          timeout=120, **streams)
+    return run(typed, env=env, **streams)
 
 
 class Faults(unittest.TestCase):
