@@ -19,21 +19,24 @@ import sys
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "support"))
+from texts import BUSH_ITEM, DISTANCE_ITEM, QUIT_LINE  # noqa: E402
+
 WALL_RUNS = 7
 START_RUNS = 41
 MEMORY_RUNS = 9
 
 
 def write_requests(path, count):
-    """count requests, 80% item 1 and 20% item 2, everyday values, then 3."""
+    """count requests, 80% item 1 and 20% item 2, everyday values, then quit."""
     chooser = random.Random(20261222)
     lines = []
     for _ in range(count):
         if chooser.random() < 0.8:
-            lines.append(f"1\n{chooser.randint(50, 1000)}\n{chooser.randint(0, 100)}\n")
+            lines.append(f"{DISTANCE_ITEM}\n{chooser.randint(50, 1000)}\n{chooser.randint(0, 100)}\n")
         else:
-            lines.append(f"2\n{chooser.randint(0, 1000)}\n")
-    lines.append("3\n")
+            lines.append(f"{BUSH_ITEM}\n{chooser.randint(0, 1000)}\n")
+    lines.append(QUIT_LINE.decode())
     path.write_text("".join(lines))
 
 
@@ -89,14 +92,14 @@ def check_agreement(ours, theirs):
 def main():
     build = Path(sys.argv[1]).resolve()
     ours = build / "sightcalc"
-    theirs = build / "bench" / "stdio_baseline"
+    theirs = build / "bench" / "yardstick"
     scratch = build / "bench-data"
     scratch.mkdir(exist_ok=True)
     bulk, small, quit_only = scratch / "1m.txt", scratch / "100k.txt", scratch / "3.txt"
     if not bulk.exists():
         write_requests(bulk, 1_000_000)
         write_requests(small, 100_000)
-        quit_only.write_text("3\n")
+        quit_only.write_bytes(QUIT_LINE)
 
     run(ours, bulk, scratch / "ours.out")
     run(theirs, bulk, scratch / "theirs.out")
@@ -132,8 +135,11 @@ def main():
     memory_gib = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30
     print(f"Machine: {cpu}, {len(os.sched_getaffinity(0))} CPUs visible, {memory_gib:.0f} GiB, "
           f"{platform.system()} {platform.release()}")
-    print(f"Outputs agree byte for byte but for {ties} lines, which differ only in their last "
-          "decimal, as exact ties do.\n")
+    if ties:
+        print(f"Outputs agree byte for byte but for {ties} lines, which differ only in their "
+              "last decimal, as exact ties do.\n")
+    else:
+        print("Outputs agree byte for byte (everyday values give no exact ties).\n")
     print("| measure | sightcalc | stdio yardstick | ratio |")
     print("|---|---|---|---|")
     for name, mine, yours, ratio, sense in rows:

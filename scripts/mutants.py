@@ -203,9 +203,9 @@ FAULTS = [
     F("src/console.cpp", "report_to_stderr(report.buffer, report.size);",
       "report_to_stderr(report.buffer, 0);"),
     # The entry.
-    F("src/menu.cpp", "case Session_end::end_of_input: end_console_line(console); break;",
+    F("src/main.cpp", "case Session_end::end_of_input: end_console_line(console); break;",
       "case Session_end::end_of_input: pause_console(console); break;"),
-    F("src/menu.cpp", "return close_console(console);", "close_console(console);\n    return 0;"),
+    F("src/main.cpp", "return close_console(console);", "close_console(console);\n    return 0;"),
 ]
 
 

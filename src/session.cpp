@@ -23,10 +23,8 @@ template <std::size_t block> char* copy_text(char* at, Text_bytes text) {
     return at + text.size;
 }
 
-// The helpers below are forced inline into read_number and put_text, where
-// GCC's heuristics kept them out of line: on 100,000 piped requests that
-// saved 115 instructions per request (ask, scan_number, append_text) and 39
-// more with byte_at and room_for, before run_session was flattened.
+// The helpers below are forced inline: they run for every byte or text of a
+// request, and GCC's heuristics would keep them out of line in read_number.
 
 // put_text, inline, for a text that fits in `block` bytes.
 template <std::size_t block>
@@ -127,17 +125,13 @@ template <std::size_t block>
 
 } // namespace
 
-void put_text(Byte_sink& output, Text text, Encoding encoding) {
-    append_text<text_block_size>(output, text_bytes(text, encoding));
-}
-
 Read_status read_number(Byte_source& input, std::int32_t& value) {
     return scan_number(input, value);
 }
 
 // Flattened: every call in it is inlined, format_result and the slow halves
-// of the streams included. On 100,000 piped requests that saves 17
-// instructions per request, the short text blocks 16, and both together 51.
+// of the streams included, so that the texts' places and sizes, looked up
+// once, stay in registers across the whole loop.
 [[gnu::flatten]] Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding) {
     // The loop's own three numbers, made once; a value is only ever used
     // after a read has stored it.
@@ -159,20 +153,20 @@ Read_status read_number(Byte_source& input, std::int32_t& value) {
             return stopped();
         }
         switch (choice) {
-        case 1:
+        case distance_item:
             if (!ask<short_text_size>(input, output, sight_prompt, sight) ||
                 !ask<short_text_size>(input, output, camouflage_prompt, camouflage)) {
                 return stopped();
             }
             put_result(output, distance_label, detection_distance(sight, camouflage), line_end);
             break;
-        case 2:
+        case bush_item:
             if (!ask<short_text_size>(input, output, sight_prompt, sight)) {
                 return stopped();
             }
             put_result(output, bush_label, camouflage_per_bush(sight), line_end);
             break;
-        case 3: return Session_end::quit;
+        case quit_item: return Session_end::quit;
         default: break;
         }
     }

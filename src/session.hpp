@@ -26,8 +26,13 @@ enum class Read_status {
 //   "\n \n"        -> end_of_input
 Read_status read_number(Byte_source& input, std::int32_t& value);
 
-// Appends `text` to `output` in `encoding`.
-void put_text(Byte_sink& output, Text text, Encoding encoding);
+// The menu's items, by the number the user types; any other number brings the
+// menu back.
+enum Menu_item : std::int32_t {
+    distance_item = 1, // the detection distance, from sight and camouflage
+    bush_item = 2,     // the camouflage per bush, from sight
+    quit_item = 3,
+};
 
 enum class Session_end {
     quit,          // item 3 was chosen

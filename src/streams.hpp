@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "texts.hpp"
+
 struct Byte_source {
     const unsigned char* next; // unread bytes: [next, end)
     const unsigned char* end;
@@ -35,7 +37,8 @@ bool pass_over_byte_order_mark(Byte_source& source);
 // the buffered bytes is the source refilled, and `next` moved to the new ones.
 // The refill stays out of line and takes the position by value, so that the
 // position stays in a register and the test and load inline into every
-// reader's loop (forced: see session.cpp for what that saves).
+// reader's loop; forced, since GCC would otherwise keep it out of line in the
+// loops that call it most.
 [[gnu::always_inline]] inline int byte_at(Byte_source& source, const unsigned char*& next) {
     if (next == source.end) [[unlikely]] {
         next = refill_at(source, next);
@@ -84,3 +87,6 @@ char* room_after_flush(Byte_sink& sink, std::size_t size);
 // fit. A piece that fits in the buffer thus reaches one drain whole, and a
 // drain never sees a character cut in two.
 void put_bytes(Byte_sink& sink, const char* bytes, std::size_t size);
+
+// Appends `text` to `sink` in `encoding`.
+void put_text(Byte_sink& sink, Text text, Encoding encoding);

@@ -12,30 +12,41 @@ static_assert(sizeof("발견거리") == 8 + 1, "texts.cpp must be compiled with 
 namespace {
 
 struct Text_entry {
+    Text text;
     char cp949[text_block_size];
     std::size_t cp949_size;
     char8_t utf8[text_block_size];
     std::size_t utf8_size;
 };
 
-#define TEXT_ENTRY(literal)                                                                        \
-    { literal, sizeof(literal) - 1, u8##literal, sizeof(u8##literal) - 1 }
+#define TEXT_ENTRY(text, literal)                                                                  \
+    { Text::text, literal, sizeof(literal) - 1, u8##literal, sizeof(u8##literal) - 1 }
 
-// In the order of enum Text.
+// Each row names its enum Text, and the build checks that the rows follow the
+// enum, so that a text added to one and not to the other, or out of its
+// place, stops the build.
 constexpr Text_entry texts[] = {
-    TEXT_ENTRY("\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:"),
-    TEXT_ENTRY("본인시야:"),
-    TEXT_ENTRY("상대위장:"),
-    TEXT_ENTRY("발견거리="),
-    TEXT_ENTRY("수풀하나당 위장력 "),
-    TEXT_ENTRY("\n"),
-    TEXT_ENTRY("계속하려면 아무 키나 누르십시오 . . ."),
-    TEXT_ENTRY("sightcalc: 표준 출력에 쓰지 못했습니다: "),
+    TEXT_ENTRY(menu, "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:"),
+    TEXT_ENTRY(sight_prompt, "본인시야:"),
+    TEXT_ENTRY(camouflage_prompt, "상대위장:"),
+    TEXT_ENTRY(distance_label, "발견거리="),
+    TEXT_ENTRY(bush_label, "수풀하나당 위장력 "),
+    TEXT_ENTRY(line_end, "\n"),
+    TEXT_ENTRY(pause_prompt, "계속하려면 아무 키나 누르십시오 . . ."),
+    TEXT_ENTRY(write_failed, "sightcalc: 표준 출력에 쓰지 못했습니다: "),
 };
 
 #undef TEXT_ENTRY
 
-static_assert(std::size(texts) == static_cast<std::size_t>(Text::write_failed) + 1);
+constexpr bool rows_follow_the_enum() {
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        if (static_cast<std::size_t>(texts[i].text) != i) {
+            return false;
+        }
+    }
+    return std::size(texts) == static_cast<std::size_t>(Text::write_failed) + 1;
+}
+static_assert(rows_follow_the_enum(), "one row per enum Text, in the enum's order");
 
 constexpr bool is_short(Text text) {
     const Text_entry& entry = texts[static_cast<std::size_t>(text)];
@@ -45,7 +56,9 @@ constexpr bool is_short(Text text) {
 static_assert(is_short(Text::sight_prompt) && is_short(Text::camouflage_prompt) &&
                   is_short(Text::distance_label) && is_short(Text::bush_label) &&
                   is_short(Text::line_end),
-              "the menu loop copies these texts as short blocks");
+              "the menu loop copies its prompts, labels and line end as blocks of "
+              "short_text_size bytes: raise short_text_size in texts.hpp to the longest of "
+              "them (at most text_block_size), or shorten the text");
 
 // Returns whether text[0, size) spells `lower`, a lower-case name, ignoring
 // case and hyphens: "EUC-KR", "euckr" and "eucKR" all spell "euckr".

@@ -27,7 +27,7 @@ inline constexpr std::size_t text_block_size = 64;
 // The texts that the menu loop writes with each result or prompt (all but the
 // menu, the pause prompt and the failure line) fit in this many bytes in both
 // encodings, so the loop copies only that much of their blocks: half the
-// moves (run_session says what that saves).
+// moves for the texts it writes most.
 inline constexpr std::size_t short_text_size = 32;
 
 struct Text_bytes {

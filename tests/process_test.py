@@ -8,9 +8,11 @@ import time
 import unittest
 from pathlib import Path
 
+from texts import BUSH_ITEM, BUSH_LABEL, DISTANCE_ITEM, MENU, QUIT_LINE, failure_line, line_of
+
 PROGRAM = os.environ["SIGHTCALC"]
 SANITIZED = os.environ.get("SIGHTCALC_SANITIZE") == "ON"
-MENU = "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:".encode("cp949")
+MENU_CP949 = MENU.encode("cp949")
 ENV = dict(os.environ, LC_ALL="ko_KR.EUC-KR")
 
 
@@ -25,17 +27,16 @@ class FailedOutput(unittest.TestCase):
         # One line, in the texts' encoding, naming the reason of the write
         # that failed.
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.decode("cp949"),
-                         f"sightcalc: 표준 출력에 쓰지 못했습니다: {reason}\n")
+        self.assertEqual(result.stderr.decode("cp949"), failure_line(reason))
 
     def test_full_disk_is_reported_with_status_1(self):
-        for typed in [b"3\n", b"1 400 30\n3\n", b""]:
+        for typed in [QUIT_LINE, line_of(DISTANCE_ITEM, 400, 30) + QUIT_LINE, b""]:
             with open("/dev/full", "wb") as full:
                 self.expect_reported_failure(run(typed, stdout=full), "No space left on device")
 
     def test_closed_standard_output_is_reported_with_status_1(self):
         result = subprocess.run(
-            ["sh", "-c", 'exec "$0" >&-', PROGRAM], input=b"3\n", env=ENV,
+            ["sh", "-c", 'exec "$0" >&-', PROGRAM], input=QUIT_LINE, env=ENV,
             stderr=subprocess.PIPE, timeout=60)
         self.expect_reported_failure(result, "Bad file descriptor")
 
@@ -75,13 +76,12 @@ class Faults(unittest.TestCase):
     def test_the_failure_line_names_the_write_that_failed_not_a_later_read(self):
         # Menus alone fill the output buffer, so that its write fails at a
         # prompt, whose answer is then read; that read fails differently.
-        typed = b"0\n" * 2000 + b"3\n"
+        typed = b"0\n" * 2000 + QUIT_LINE
         with open("/dev/full", "wb") as full:
             result = run_with_faults(typed, {"BYTE_READS": 1, "READ_FAILS_AFTER_FAILED_WRITE": 1},
                                      stdout=full)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.decode("cp949"),
-                         "sightcalc: 표준 출력에 쓰지 못했습니다: No space left on device\n")
+        self.assertEqual(result.stderr.decode("cp949"), failure_line("No space left on device"))
 
 
 class Encoding(unittest.TestCase):
@@ -93,9 +93,9 @@ class Encoding(unittest.TestCase):
                 env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
                 if locale is not None:
                     env["LANG"] = locale
-                result = subprocess.run([PROGRAM], input=b"3\n", env=env, capture_output=True,
+                result = subprocess.run([PROGRAM], input=QUIT_LINE, env=env, capture_output=True,
                                         timeout=60)
-                self.assertEqual(result.stdout, MENU.decode("cp949").encode(encoding))
+                self.assertEqual(result.stdout, MENU.encode(encoding))
 
 
 class ByteOrderMark(unittest.TestCase):
@@ -103,12 +103,12 @@ class ByteOrderMark(unittest.TestCase):
         # Each piece is written alone and read alone: the mark counts in the
         # first read of the input, even as all of it, and in no other.
         mark = b"\xef\xbb\xbf"
-        requests = b"2 40\n2 40\n3\n"
+        requests = line_of(BUSH_ITEM, 40) * 2 + QUIT_LINE
         cases = [
             ([mark + requests], 2),
             ([mark, requests], 2),
             ([b"x\n", mark + requests], 1),  # a later read: the line is dropped
-            ([b"2 40\n", mark + requests], 2),
+            ([line_of(BUSH_ITEM, 40), mark + requests], 2),
         ]
         for pieces, results in cases:
             with self.subTest(pieces=pieces):
@@ -119,19 +119,19 @@ class ByteOrderMark(unittest.TestCase):
                     time.sleep(0.3)
                 output, _ = program.communicate(timeout=60)
                 self.assertEqual(program.returncode, 0)
-                self.assertEqual(output.decode("cp949").count("수풀하나당 위장력 -5.000000"), results)
+                self.assertEqual(output.decode("cp949").count(BUSH_LABEL + "-5.000000"), results)
 
 
 class EndedInput(unittest.TestCase):
     def test_closed_standard_input_ends_with_status_0(self):
         result = subprocess.run(["sh", "-c", 'exec "$0" <&-', PROGRAM], env=ENV,
                                 capture_output=True, timeout=60)
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, MENU, b""))
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, MENU_CP949, b""))
 
     def test_empty_input_ends_with_status_0(self):
         with open(os.devnull, "rb") as empty:
             result = run(None, stdin=empty)
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, MENU, b""))
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, MENU_CP949, b""))
 
 
 class BrokenPipe(unittest.TestCase):
@@ -145,7 +145,7 @@ class BrokenPipe(unittest.TestCase):
         try:
             # Endless input: the program would never reach its end by itself.
             while reader_gone.poll() is None:
-                reader_gone.stdin.write(b"1 400 30\n" * 1000)
+                reader_gone.stdin.write(line_of(DISTANCE_ITEM, 400, 30) * 1000)
         except BrokenPipeError:
             pass
         reader_gone.stdin.close()
@@ -161,7 +161,7 @@ class BrokenPipe(unittest.TestCase):
         status, stderr = self.run_into_closed_pipe(
             preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
         self.assertEqual(status, 1)
-        self.assertEqual(stderr.decode("cp949"), "sightcalc: 표준 출력에 쓰지 못했습니다: Broken pipe\n")
+        self.assertEqual(stderr.decode("cp949"), failure_line("Broken pipe"))
 
 
 GNU_TIME = "/usr/bin/time"
@@ -186,14 +186,14 @@ class HugeInput(unittest.TestCase):
     """Megabytes of input: memory stays flat and the session ends."""
 
     def test_memory_stays_flat(self):
-        _, baseline = peak_memory_kib(b"3\n")
+        _, baseline = peak_memory_kib(QUIT_LINE)
         inputs = {
-            "a million digits on one line": b"1" * 1_000_000 + b"\n3\n",
-            "a million empty lines": b"\n" * 1_000_000 + b"3\n",
-            "NUL bytes": b"\0" * 1_000_000 + b"\n3\n",
-            "bytes above 127": bytes(range(128, 256)) * 8000 + b"\n3\n",
-            "CR LF lines": b"1\r\n400\r\n30\r\n" * 100_000 + b"3\r\n",
-            "bad lines": b"x\n" * 500_000 + b"3\n",
+            "a million digits on one line": b"1" * 1_000_000 + b"\n" + QUIT_LINE,
+            "a million empty lines": b"\n" * 1_000_000 + QUIT_LINE,
+            "NUL bytes": b"\0" * 1_000_000 + b"\n" + QUIT_LINE,
+            "bytes above 127": bytes(range(128, 256)) * 8000 + b"\n" + QUIT_LINE,
+            "CR LF lines": b"%d\r\n400\r\n30\r\n" % DISTANCE_ITEM * 100_000 + QUIT_LINE.replace(b"\n", b"\r\n"),
+            "bad lines": b"x\n" * 500_000 + QUIT_LINE,
         }
         for name, typed in inputs.items():
             with self.subTest(name):

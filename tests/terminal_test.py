@@ -11,9 +11,10 @@ import termios
 import time
 import unittest
 
+from texts import (BUSH_ITEM, BUSH_LABEL, CAMOUFLAGE_PROMPT, DISTANCE_ITEM, DISTANCE_LABEL, MENU,
+                   PAUSE_PROMPT, QUIT_LINE, SIGHT_PROMPT, failure_line, line_of, result_line)
+
 PROGRAM = os.environ["SIGHTCALC"]
-MENU = "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:"
-PAUSE = "계속하려면 아무 키나 누르십시오 . . ."
 
 
 # Run by sh at the terminal after the program: shows whatever input the
@@ -94,14 +95,14 @@ class AtATerminal(unittest.TestCase):
     def test_prompts_appear_before_each_answer_and_the_pause_takes_one_key(self):
         term = Terminal(LANG="ko_KR.UTF-8")
         term.expect(MENU)
-        term.type(b"1\n")
-        term.expect("본인시야:")
+        term.type(line_of(DISTANCE_ITEM))
+        term.expect(SIGHT_PROMPT)
         term.type(b"400\n")
-        term.expect("상대위장:")
+        term.expect(CAMOUFLAGE_PROMPT)
         term.type(b"30\n")
-        term.expect("발견거리=295.000000\n" + MENU)
-        term.type(b"3\n")
-        term.expect(PAUSE)
+        term.expect(DISTANCE_LABEL + "295.000000\n" + MENU)
+        term.type(QUIT_LINE)
+        term.expect(PAUSE_PROMPT)
         time.sleep(0.3)
         self.assertTrue(term.is_running(), "the pause must wait for a key")
         waiting = termios.tcgetattr(term.fd)
@@ -114,8 +115,8 @@ class AtATerminal(unittest.TestCase):
     def test_code_page_949_under_a_korean_legacy_locale(self):
         term = Terminal(LANG="ko_KR.EUC-KR")
         term.expect(MENU, encoding="cp949")
-        term.type(b"2 40\n")
-        term.expect("본인시야:수풀하나당 위장력 -5.000000\n", encoding="cp949")
+        term.type(line_of(BUSH_ITEM, 40))
+        term.expect(result_line(BUSH_ITEM, "-5.000000"), encoding="cp949")
         term.type(b"\x04")  # end of input
         self.assertEqual(term.exit_status(), 0)
         term.close()
@@ -126,7 +127,7 @@ class AtATerminal(unittest.TestCase):
         term.type(b"\x04")
         term.expect("\n")
         self.assertEqual(term.exit_status(), 0)
-        self.assertNotIn(PAUSE.encode(), term.seen)
+        self.assertNotIn(PAUSE_PROMPT.encode(), term.seen)
         term.close()
 
     def test_each_ending_signal_during_the_pause_restores_the_terminal(self):
@@ -134,8 +135,8 @@ class AtATerminal(unittest.TestCase):
             with self.subTest(signal=ending.name):
                 term = Terminal(LANG="C.UTF-8")
                 term.expect(MENU)
-                term.type(b"3\n")
-                term.expect(PAUSE)
+                term.type(QUIT_LINE)
+                term.expect(PAUSE_PROMPT)
                 os.kill(term.pid, ending)
                 status = term.exit_status()
                 self.assertTrue(os.WIFSIGNALED(status) and os.WTERMSIG(status) == ending)
@@ -147,14 +148,14 @@ class AtATerminal(unittest.TestCase):
         # shell's prompt must not follow on the line of the selection prompt.
         controller, terminal = pty.openpty()
         env = dict(os.environ, LC_ALL="C.UTF-8")
-        result = subprocess.run([PROGRAM], input=b"2 400\n3\n", stdout=terminal, env=env,
+        result = subprocess.run([PROGRAM], input=line_of(BUSH_ITEM, 400) + QUIT_LINE, stdout=terminal, env=env,
                                 timeout=10)
         os.close(terminal)
         shown = os.read(controller, 65536).decode()
         os.close(controller)
         self.assertEqual(result.returncode, 0)
-        self.assertIn("수풀하나당 위장력 175.000000", shown)
-        self.assertNotIn(PAUSE, shown)
+        self.assertIn(BUSH_LABEL + "175.000000", shown)
+        self.assertNotIn(PAUSE_PROMPT, shown)
         self.assertTrue(shown.endswith(MENU.replace("\n", "\r\n") + "\r\n"), repr(shown[-40:]))
 
     def test_the_pause_takes_every_byte_of_a_key_and_nothing_reaches_the_shell(self):
@@ -165,20 +166,20 @@ class AtATerminal(unittest.TestCase):
             with self.subTest(name):
                 term = Terminal('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="ko_KR.UTF-8")
                 term.expect(MENU)
-                term.type(b"3\n")
-                term.expect(PAUSE)
+                term.type(QUIT_LINE)
+                term.expect(PAUSE_PROMPT)
                 term.type(key)
                 term.expect("LEFT[]STATUS:0")
                 term.close()
 
     def test_the_pause_drops_keys_typed_before_it(self):
         # A second Enter, or a line pasted behind the 3, must not end the pause.
-        for typed in (b"3\n\n", b"3\nls\n"):
+        for typed in (QUIT_LINE + b"\n", QUIT_LINE + b"ls\n"):
             with self.subTest(typed=typed):
                 term = Terminal('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8")
                 term.expect(MENU)
                 term.type(typed)
-                term.expect(PAUSE)
+                term.expect(PAUSE_PROMPT)
                 time.sleep(0.3)
                 term.expect("", timeout=0)
                 self.assertNotIn(b"STATUS", term.seen, "the pause must wait for a fresh key")
@@ -191,8 +192,8 @@ class AtATerminal(unittest.TestCase):
         term = Terminal('set -m; "$0"; echo "STOPPED:$?"; read go; fg >/dev/null; echo "STATUS:$?"',
                         LANG="C.UTF-8")
         term.expect(MENU)
-        term.type(b"3\n")
-        term.expect(PAUSE)
+        term.type(QUIT_LINE)
+        term.expect(PAUSE_PROMPT)
         term.type(b"\x1a")  # Ctrl-Z
         term.expect("STOPPED:148")
         settings = termios.tcgetattr(term.fd)
@@ -227,8 +228,8 @@ class AtATerminal(unittest.TestCase):
         program = subprocess.Popen([PROGRAM], stdin=terminal, stdout=subprocess.PIPE, env=env)
         try:
             shown = read_until(self, program.stdout.fileno(), MENU)
-            os.write(controller, b"2 40\n")
-            wanted = "본인시야:수풀하나당 위장력 -5.000000\n" + MENU
+            os.write(controller, line_of(BUSH_ITEM, 40))
+            wanted = result_line(BUSH_ITEM, "-5.000000") + MENU
             shown = read_until(self, program.stdout.fileno(), wanted, shown)
             self.assertTrue(shown.endswith(wanted.encode()), shown)
             os.write(controller, b"\x04")
@@ -248,9 +249,9 @@ class AtATerminal(unittest.TestCase):
         os.close(terminal)
         try:
             read_until(self, controller, MENU)
-            program.stdin.write(b"2 40\n")
+            program.stdin.write(line_of(BUSH_ITEM, 40))
             program.stdin.flush()
-            read_until(self, controller, "본인시야:수풀하나당 위장력 -5.000000\n" + MENU)
+            read_until(self, controller, result_line(BUSH_ITEM, "-5.000000") + MENU)
             program.stdin.close()
             self.assertEqual(program.wait(timeout=10), 0)
         finally:
@@ -261,17 +262,17 @@ class AtATerminal(unittest.TestCase):
         # Which stream decides what: output is a terminal -> a line end after
         # the last prompt; both are -> the pause after item 3; neither -> the
         # bytes alone.
-        pause = PAUSE + "\n"
+        pause = PAUSE_PROMPT + "\n"
         cases = [
             # stdin      stdout      typed      shown after the menu
             ("terminal", "terminal", b"\x04",   "\n"),
-            ("terminal", "terminal", b"3\n",    "3\n" + pause),  # with the echo
+            ("terminal", "terminal", QUIT_LINE,    QUIT_LINE.decode() + pause),  # with the echo
             ("terminal", "pipe",     b"\x04",   ""),
-            ("terminal", "pipe",     b"3\n",    ""),
+            ("terminal", "pipe",     QUIT_LINE,   ""),
             ("pipe",     "terminal", b"",       "\n"),
-            ("pipe",     "terminal", b"3\n",    "\n"),
+            ("pipe",     "terminal", QUIT_LINE,   "\n"),
             ("pipe",     "pipe",     b"",       ""),
-            ("pipe",     "pipe",     b"3\n",    ""),
+            ("pipe",     "pipe",     QUIT_LINE,   ""),
         ]
         env = dict(os.environ, LC_ALL="C.UTF-8")
         for stdin, stdout, typed, shown_after in cases:
@@ -329,7 +330,7 @@ class AtATerminal(unittest.TestCase):
             _, stderr = program.communicate(timeout=10)
             self.assertEqual(program.returncode, 1)
             self.assertEqual(stderr.decode(),
-                             "sightcalc: 표준 출력에 쓰지 못했습니다: No space left on device\n")
+                             failure_line("No space left on device"))
         finally:
             program.kill()
             os.close(terminal)
@@ -338,8 +339,8 @@ class AtATerminal(unittest.TestCase):
     def test_hang_up_during_the_pause_ends_the_program(self):
         term = Terminal(LANG="C.UTF-8")
         term.expect(MENU)
-        term.type(b"3\n")
-        term.expect(PAUSE)
+        term.type(QUIT_LINE)
+        term.expect(PAUSE_PROMPT)
         term.close()  # the terminal goes away
         status = term.exit_status()
         self.assertTrue(os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGHUP)

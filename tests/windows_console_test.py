@@ -17,9 +17,11 @@ import termios
 import time
 import unittest
 
+from texts import (BUSH_ITEM, DISTANCE_ITEM, MENU, QUIT_ITEM, QUIT_LINE, WRITE_FAILED, line_of,
+                   result_line)
+
 PROGRAM = os.environ["SIGHTCALC"]
 EMULATOR = shlex.split(os.environ["SIGHTCALC_EMULATOR"])
-MENU = "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:"
 TERMINAL_CODES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\r")
 
 
@@ -97,12 +99,12 @@ class WindowsConsole(unittest.TestCase):
         try:
             expect(MENU)
             self.wait_for_raw_terminal(fd)
-            os.write(fd, b"1 400 30\r")
-            expect("본인시야:상대위장:발견거리=295.000000\n" + MENU)
-            os.write(fd, b"2 40\r")
-            expect("본인시야:수풀하나당 위장력 -5.000000\n" + MENU)
-            os.write(fd, b"3\r")
-            expect("3\n")  # the pause follows; its text is the command processor's
+            os.write(fd, line_of(DISTANCE_ITEM, 400, 30, end="\r"))
+            expect(result_line(DISTANCE_ITEM, "295.000000") + MENU)
+            os.write(fd, line_of(BUSH_ITEM, 40, end="\r"))
+            expect(result_line(BUSH_ITEM, "-5.000000") + MENU)
+            os.write(fd, line_of(QUIT_ITEM, end="\r"))
+            expect(QUIT_LINE.decode())  # the pause follows; its text is the command processor's
             time.sleep(1)
             self.assertEqual(os.waitpid(pid, os.WNOHANG), (0, 0), "the pause must wait")
             os.write(fd, b"x")
@@ -120,7 +122,7 @@ class WindowsConsole(unittest.TestCase):
             os.dup2(full, 1)
             os.execvpe(EMULATOR[0], EMULATOR + [PROGRAM], environment("ko_KR.UTF-8"))
         try:
-            self.read_until(fd, "sightcalc: 표준 출력에 쓰지 못했습니다: No space left on device")
+            self.read_until(fd, WRITE_FAILED + "No space left on device")
         finally:
             _, status = os.waitpid(pid, 0)
             os.close(fd)
@@ -130,12 +132,12 @@ class WindowsConsole(unittest.TestCase):
         # sightcalc.exe > out.txt: the pause's prompt would go into the file
         # and its wait would look like a hang. Item 3 ends the program at once,
         # and the file ends with the selection prompt.
-        expected = ("\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:본인시야:상대위장:발견거리=295.000000\n"
-                    + MENU).replace("\n", "\r\n").encode("cp949")
+        expected = (MENU + result_line(DISTANCE_ITEM, "295.000000") + MENU
+                    ).replace("\n", "\r\n").encode("cp949")
         for stdin in ("pipe", "console"):
             with self.subTest(stdin=stdin), tempfile.TemporaryFile() as output:
                 if stdin == "pipe":
-                    result = subprocess.run(EMULATOR + [PROGRAM], input=b"1 400 30\n3\n",
+                    result = subprocess.run(EMULATOR + [PROGRAM], input=line_of(DISTANCE_ITEM, 400, 30) + QUIT_LINE,
                                             stdout=output, env=environment("ko_KR.UTF-8"),
                                             timeout=60)
                     status = result.returncode
@@ -146,9 +148,9 @@ class WindowsConsole(unittest.TestCase):
                         os.execvpe(EMULATOR[0], EMULATOR + [PROGRAM], environment("ko_KR.UTF-8"))
                     try:
                         self.wait_for_raw_terminal(fd)
-                        os.write(fd, b"1 400 30\r")
+                        os.write(fd, line_of(DISTANCE_ITEM, 400, 30, end="\r"))
                         time.sleep(0.5)
-                        os.write(fd, b"3\r")
+                        os.write(fd, line_of(QUIT_ITEM, end="\r"))
                         status = self.exit_status(pid, timeout=30)
                     finally:
                         os.close(fd)

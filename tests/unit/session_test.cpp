@@ -7,6 +7,7 @@
 
 #include "session.hpp"
 #include "streams.hpp"
+#include "support/texts.hpp"
 
 namespace {
 
@@ -65,19 +66,23 @@ Session_result run_over(std::vector<std::string> pieces, std::size_t capacity = 
     return {end, drained};
 }
 
-const std::string menu = "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:";
-const std::string bush = "본인시야:수풀하나당 위장력 -5.000000\n";
+const std::string menu = expected::menu;
+// Item 2 with sight 40, as typed and as answered.
+const std::string bush_choice = std::to_string(expected::bush_item);
+const std::string bush_40 = bush_choice + " 40\n";
+const std::string bush = std::string(expected::sight_prompt) + expected::bush_label + "-5.000000\n";
+const std::string quit = std::to_string(expected::quit_item) + "\n";
 
 TEST(Session, ALineWithoutANumberThatArrivesAloneCostsOnlyThatLine) {
     // The line end of a bad line is the last byte buffered: the next line
     // comes with the next refill and must be read as a line of its own.
-    const Session_result result = run_over({"x\n", "2 40\n", "3\n"});
+    const Session_result result = run_over({"x\n", bush_40, quit});
     EXPECT_EQ(result.end, Session_end::quit);
     EXPECT_EQ(result.output, menu + menu + bush + menu);
 }
 
 TEST(Session, ABadLineCutByARefillIsDroppedToItsEnd) {
-    const Session_result result = run_over({"x", "yz", "\n2 40\n", "3\n"});
+    const Session_result result = run_over({"x", "yz", "\n" + bush_40, quit});
     EXPECT_EQ(result.end, Session_end::quit);
     EXPECT_EQ(result.output, menu + menu + bush + menu);
 }
@@ -91,26 +96,21 @@ TEST(Session, PassesOverAByteOrderMarkAtTheStartAlone) {
     const std::string mark = "\xEF\xBB\xBF";
     const std::string dropped = menu + menu; // the line is dropped, the menu written again
     const Mark_case cases[] = {
-        {{mark + "2 40\n3\n"}, menu + bush + menu},
-        {{mark, "2 40\n3\n"}, menu + bush + menu}, // the mark alone in the first refill
-        {{mark + "\n\n2 40\n3\n"}, menu + bush + menu},
-        {{"\xEF\xBB"
-          "2 40\n2 40\n3\n"},
-         dropped + bush + menu}, // part of a mark
-        {{"\xEF\xBB",
-          "\xBF"
-          "2 40\n",
-          "2 40\n3\n"},
-         dropped + bush + menu}, // cut by a refill
-        {{"\xEF\xEF\xBB\xBF"
-          "2 40\n2 40\n3\n"},
-         dropped + bush + menu},
-        {{mark + mark + "2 40\n2 40\n3\n"}, dropped + bush + menu},         // one mark only
-        {{"x\n" + mark + "2 40\n2 40\n3\n"}, dropped + menu + bush + menu}, // not at the start
-        {{"x\n", mark + "2 40\n2 40\n3\n"}, dropped + menu + bush + menu},
-        {{" " + mark + "2 40\n2 40\n3\n"}, dropped + bush + menu},
-        {{"2 ", mark + "40\n2 40\n3\n"}, // at the sight: the line is dropped, sight 2 read
-         menu + "본인시야:본인시야:수풀하나당 위장력 -24.000000\n" + menu + menu},
+        {{mark + bush_40 + quit}, menu + bush + menu},
+        {{mark, bush_40 + quit}, menu + bush + menu}, // the mark alone in the first refill
+        {{mark + "\n\n" + bush_40 + quit}, menu + bush + menu},
+        {{"\xEF\xBB" + bush_40 + bush_40 + quit}, dropped + bush + menu},        // part of a mark
+        {{"\xEF\xBB", "\xBF" + bush_40, bush_40 + quit}, dropped + bush + menu}, // cut by a refill
+        {{"\xEF\xEF\xBB\xBF" + bush_40 + bush_40 + quit}, dropped + bush + menu},
+        {{mark + mark + bush_40 + bush_40 + quit}, dropped + bush + menu}, // one mark only
+        {{"x\n" + mark + bush_40 + bush_40 + quit},
+         dropped + menu + bush + menu}, // not at the start
+        {{"x\n", mark + bush_40 + bush_40 + quit}, dropped + menu + bush + menu},
+        {{" " + mark + bush_40 + bush_40 + quit}, dropped + bush + menu},
+        {{bush_choice + " ",
+          mark + "40\n" + bush_40 + quit}, // at the sight: the line is dropped, sight 2 read
+         menu + expected::sight_prompt + expected::sight_prompt + expected::bush_label +
+             "-24.000000\n" + menu + menu},
     };
     for (const Mark_case& c : cases) {
         std::string shown;
@@ -134,15 +134,15 @@ TEST(Session, AFailedSinkEndsTheSessionAsAFailureWhateverTheInputDoes) {
     // failure: either way the session reports the failure, not the input.
     std::string requests;
     for (int i = 0; i < 200; ++i) {
-        requests += "2 40\n";
+        requests += bush_40;
     }
     struct Failing {
         std::string typed;
         std::size_t drains; // that succeed before the failure
     };
     const Failing cases[] = {
-        {requests, 0},         {requests, 1}, {requests, 5},
-        {requests + "3\n", 5}, {"2 40\n", 0}, // the failure comes before the input ends
+        {requests, 0},        {requests, 1}, {requests, 5},
+        {requests + quit, 5}, {bush_40, 0}, // the failure comes before the input ends
     };
     for (const Failing& c : cases) {
         const Session_result result = run_over({c.typed}, 64, c.drains);

@@ -7,8 +7,11 @@ encoding under test (code page 949 under LC_ALL=ko_KR.EUC-KR, UTF-8 under
 LC_ALL=C.UTF-8), with CR LF line ends for the Windows build, which writes code
 page 949 to anything but a console. Output through a pipe reaches no one who
 could answer a pause, so a session's output is its transcript and nothing else.
+A failure prints a unified diff of the lines and whatever the program wrote to
+standard error.
 """
 import argparse
+import difflib
 import os
 import shlex
 import subprocess
@@ -38,21 +41,26 @@ def main():
     command = shlex.split(args.emulator) + [args.program]
     result = subprocess.run(command, input=typed, capture_output=True, env=env, timeout=120)
 
-    output = result.stdout
     failures = []
-    if output != expected:
+    if result.stdout != expected:
         failures.append("output differs from the transcript")
     if result.returncode != 0:
         failures.append(f"exit status {result.returncode}, expected 0")
     if result.stderr and not windows:  # wine may speak there
-        failures.append(f"unexpected standard error: {result.stderr!r}")
+        failures.append("unexpected standard error")
+    if not failures:
+        return 0
 
-    if failures:
-        print(f"{session.name} ({args.encoding}): " + "; ".join(failures))
-        print("--- expected\n" + expected.decode(args.encoding, "replace"))
-        print("--- actual\n" + result.stdout.decode(args.encoding, "replace"))
-        return 1
-    return 0
+    print(f"{session.name} ({args.encoding}): " + "; ".join(failures))
+    if result.stdout != expected:
+        actual_text = result.stdout.decode(args.encoding, "backslashreplace")
+        sys.stdout.writelines(difflib.unified_diff(
+            expected_text.splitlines(keepends=True), actual_text.splitlines(keepends=True),
+            f"{session.name}.out (expected)", f"{Path(args.program).name} (actual)", n=2))
+        print()
+    if result.stderr:
+        print("--- standard error\n" + result.stderr.decode("utf-8", "backslashreplace"))
+    return 1
 
 
 if __name__ == "__main__":

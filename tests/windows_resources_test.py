@@ -1,4 +1,4 @@
-"""The exe's papers: the version resource that Explorer's Properties page
+"""The exe's resources: the version resource that Explorer's Properties page
 shows, in Korean and in English, and the application manifest."""
 import os
 import re
@@ -12,7 +12,7 @@ def utf16(text):
     return text.encode("utf-16-le")
 
 
-class Papers(unittest.TestCase):
+class Resources(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         with open(PROGRAM, "rb") as exe:

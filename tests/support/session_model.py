@@ -1,0 +1,94 @@
+"""What the calculator writes through pipes for the bytes it is given, worked
+out independently of the program: a second implementation of the dialogue,
+from the tests' own texts.
+
+Numbers are read as scanf(" %d") reads them: white space, line ends included,
+is passed over, then an optional sign and decimal digits; the first byte that
+cannot continue the number stays. A line that holds no number where one is
+asked for, or a number outside the 32-bit range, is dropped to its line end
+and the prompt is written again. The end of the input ends the session; item
+3 ends it too (through pipes there is nobody at the pause). Results are
+binary64 operations in the program's order, Python's floats being binary64,
+rounded from their exact values to six decimals, halfway cases away from zero.
+"""
+from decimal import ROUND_HALF_UP, Decimal
+
+from texts import BUSH_ITEM, DISTANCE_ITEM, ITEMS, MENU, QUIT_ITEM
+
+INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
+SPACE = b" \t\n\v\f\r"
+DIGITS = b"0123456789"
+UTF8_MARK = b"\xef\xbb\xbf"
+
+
+def six_decimals(value):
+    return format(Decimal(value).quantize(Decimal("0.000001"), rounding=ROUND_HALF_UP), "f")
+
+
+def detection_distance(sight, camouflage):
+    return float(sight) - (float(camouflage) / 100.0) * float(sight - 50)
+
+
+def camouflage_per_bush(sight):
+    return float(sight - 50) * 0.5
+
+
+FORMULAS = {DISTANCE_ITEM: detection_distance, BUSH_ITEM: camouflage_per_bush}
+
+
+class _Input:
+    def __init__(self, typed):
+        self.data = typed[len(UTF8_MARK):] if typed.startswith(UTF8_MARK) else typed
+        self.at = 0
+
+    def read_number(self):
+        """Returns the number read, "bad" for a line to drop, or None at the end."""
+        data, at = self.data, self.at
+        while at < len(data) and data[at] in SPACE:
+            at += 1
+        if at == len(data):
+            self.at = at
+            return None
+        start = at
+        if data[at] in b"+-":
+            at += 1
+        digits_from = at
+        while at < len(data) and data[at] in DIGITS:
+            at += 1
+        self.at = at
+        if at == digits_from:
+            return "bad"
+        value = int(data[start:at])
+        return value if INT32_MIN <= value <= INT32_MAX else "bad"
+
+    def drop_line(self):
+        line_end = self.data.find(b"\n", self.at)
+        self.at = len(self.data) if line_end < 0 else line_end + 1
+
+
+def expected_output(typed):
+    """Returns the text the calculator writes, through pipes, for `typed`."""
+    source = _Input(typed)
+    written = []
+
+    def ask(prompt):
+        while True:
+            written.append(prompt)
+            value = source.read_number()
+            if value != "bad":
+                return value
+            source.drop_line()
+
+    while (choice := ask(MENU)) is not None:
+        if choice == QUIT_ITEM:
+            break
+        if choice not in ITEMS:
+            continue
+        prompts, label = ITEMS[choice]
+        values = []
+        for prompt in prompts:
+            if (value := ask(prompt)) is None:
+                return "".join(written)
+            values.append(value)
+        written.append(label + six_decimals(FORMULAS[choice](*values)) + "\n")
+    return "".join(written)
