@@ -1,4 +1,7 @@
-// Everything that differs between Linux and Windows lives in this unit.
+// Everything that differs between Linux and Windows lives in this unit. Each
+// platform's block defines the same few functions (find_terminals,
+// choose_encodings, open_input, read_input, write_fd, report_failure_line,
+// wait_for_key); the console's functions at the end are written once on them.
 #include "console.hpp"
 
 #include <cerrno>
@@ -7,17 +10,18 @@
 #include <iterator>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <wchar.h>
 #include <windows.h>
 #else
 #include <csignal>
+#include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 #endif
-
-#include "session.hpp"
 
 namespace {
 
@@ -25,27 +29,31 @@ constexpr int stdin_fd = 0;
 constexpr int stdout_fd = 1;
 constexpr int stderr_fd = 2;
 
-// 16 KiB each. Measured against 64 KiB each: 0.05% more instructions on
-// 100,000 piped requests (43,136,619 against 43,114,802), and 112 KiB less
-// peak memory on 1,000,000 (1,148 against 1,260 KiB, medians of 21 runs).
+// Large enough that bulk input and output take few system calls, small enough
+// that the program's whole memory stays within a few pages of the C library's.
 unsigned char input_buffer[1 << 14];
 char output_buffer[1 << 14];
+
+// The one console, with all that it keeps between calls.
 Console standard_console;
-bool output_is_terminal;
-bool input_is_terminal;
-int output_error;   // errno of the write that failed
-bool input_started; // once the first bytes of the input are read
+
+// Written once, after the platform blocks, on their read_input and write_fd.
+bool write_all(int fd, const char* bytes, std::size_t size);
+bool drain_to_stdout(const char* bytes, std::size_t size);
 
 #ifdef _WIN32
 
 using io_size = unsigned int;
 
-int read_fd(int fd, void* buffer, io_size size) { return _read(fd, buffer, size); }
-int write_fd(int fd, const void* bytes, io_size size) { return _write(fd, bytes, size); }
-
 bool is_console(DWORD handle_id) {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(handle_id), &mode) != 0;
+}
+
+void find_terminals(Console& console) {
+    console.input_is_terminal = is_console(STD_INPUT_HANDLE);
+    console.output_is_terminal = is_console(STD_OUTPUT_HANDLE);
+    console.error_is_terminal = is_console(STD_ERROR_HANDLE);
 }
 
 // Writes UTF-8 `bytes` to the console behind `handle` as UTF-16, which every
@@ -55,8 +63,7 @@ bool is_console(DWORD handle_id) {
 // units than it has bytes, so a piece up to the output buffer's size converts
 // in one call; a larger one is reported as a failed write. WriteConsoleW may
 // take fewer units than it is given; the loop goes on after those it took,
-// as write_all does after a short write. (wine's console always takes the
-// whole piece, so no test here can make a short one.)
+// as write_all does after a short write.
 bool write_to_console(HANDLE handle, const char* bytes, std::size_t size) {
     static wchar_t units[sizeof output_buffer];
     if (size == 0) {
@@ -87,14 +94,48 @@ bool drain_to_console(const char* bytes, std::size_t size) {
     if (write_to_console(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size)) {
         return true;
     }
-    output_error = errno;
+    standard_console.output_error = errno;
     return false;
 }
 
-// Runs the command processor's pause, which waits for a key. The command
+// A console is given the texts as UTF-8, to be written as UTF-16; a file or a
+// pipe gets the code page 949 bytes, with CR LF line ends from the CRT's text
+// mode.
+void choose_encodings(Console& console) {
+    console.encoding = console.output_is_terminal ? Encoding::utf8 : Encoding::cp949;
+    console.error_encoding = console.error_is_terminal ? Encoding::utf8 : Encoding::cp949;
+    console.output.drain = console.output_is_terminal ? drain_to_console : drain_to_stdout;
+}
+
+// Redirected input is read as bytes: the CRT's text mode would end it at the
+// first 0x1A byte, which the units of many Hangul syllables hold in UTF-16.
+// The reader takes CR as white space, so CR LF lines read the same either way.
+// Typed input keeps text mode, in which Ctrl-Z ends it.
+void open_input(const Console& console) {
+    if (!console.input_is_terminal) {
+        _setmode(stdin_fd, _O_BINARY);
+    }
+}
+
+int read_input(void* buffer, io_size size) { return _read(stdin_fd, buffer, size); }
+int write_fd(int fd, const void* bytes, io_size size) { return _write(fd, bytes, size); }
+
+// The failure line goes as text to a console, as bytes elsewhere.
+void report_failure_line(const Console& console, const char* line, std::size_t size) {
+    if (console.error_is_terminal) {
+        write_to_console(GetStdHandle(STD_ERROR_HANDLE), line, size);
+    } else {
+        write_all(stderr_fd, line, size);
+    }
+}
+
+// Runs the command processor's pause, which writes its own prompt and waits
+// for a key. Keys typed before it (a second Enter behind the 3) are dropped
+// first, so that only a key pressed after the prompt ends it. The command
 // processor is the one in the system folder, never one that a variable or the
 // folder the program was started from could put in its place.
-void run_pause_command() {
+void wait_for_key(Console&) {
+    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
     wchar_t command_processor[MAX_PATH + 16];
     const UINT folder_length = GetSystemDirectoryW(command_processor, MAX_PATH);
     if (folder_length == 0 || folder_length >= MAX_PATH) {
@@ -108,66 +149,29 @@ void run_pause_command() {
 
 using io_size = std::size_t;
 
-ssize_t read_fd(int fd, void* buffer, io_size size) { return read(fd, buffer, size); }
+void find_terminals(Console& console) {
+    console.input_is_terminal = isatty(stdin_fd) != 0;
+    console.output_is_terminal = isatty(stdout_fd) != 0;
+    console.error_is_terminal = isatty(stderr_fd) != 0;
+}
+
+// Standard output and standard error, terminal or not, carry the locale's
+// encoding: a file is read back at the same terminal.
+void choose_encodings(Console& console) {
+    console.encoding =
+        encoding_for_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    console.error_encoding = console.encoding;
+    console.output.drain = drain_to_stdout;
+}
+
+void open_input(const Console&) {}
+
+ssize_t read_input(void* buffer, io_size size) { return read(stdin_fd, buffer, size); }
 ssize_t write_fd(int fd, const void* bytes, io_size size) { return write(fd, bytes, size); }
 
-#endif
-
-// Writes all of `bytes` to `fd`; returns false, with errno set, if that failed.
-bool write_all(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const io_size chunk = static_cast<io_size>(size < (1u << 30) ? size : (1u << 30));
-        const auto written = write_fd(fd, bytes, chunk);
-        if (written <= 0) {
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+void report_failure_line(const Console&, const char* line, std::size_t size) {
+    write_all(stderr_fd, line, size);
 }
-
-bool drain_to_stdout(const char* bytes, std::size_t size) {
-    if (write_all(stdout_fd, bytes, size)) {
-        return true;
-    }
-    output_error = errno;
-    return false;
-}
-
-bool refill_from_stdin(Byte_source& source) {
-    // Whoever waits at a terminal, at either end, must see every prompt
-    // before the program waits for its answer; and once the prompts cannot
-    // be written, nobody is asked: the session ends with the failure.
-    if ((output_is_terminal || input_is_terminal) && !flush(standard_console.output)) {
-        return false;
-    }
-    for (;;) {
-        const auto got = read_fd(stdin_fd, input_buffer, sizeof input_buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false; // end of input, or no input to read at all
-        }
-        source.next = input_buffer;
-        source.end = input_buffer + got;
-        const bool first_bytes = !input_started;
-        input_started = true;
-        if (!first_bytes || pass_over_byte_order_mark(source)) {
-            return true;
-        }
-        // A byte-order mark alone, so far: read on.
-    }
-}
-
-#ifndef _WIN32
 
 termios terminal_before_pause;
 termios one_key;
@@ -195,17 +199,52 @@ extern "C" void stop_with_terminal_restored(int) {
     errno = saved_errno;
 }
 
-// Writes out the prompt waiting in `output`, then waits for one key press,
-// without echo and without waiting for Enter, and leaves the terminal as it
-// found it however the wait ends. Keys typed before the prompt are dropped,
-// and so are the further bytes of a key that sends several (an arrow key, a
-// Hangul syllable, a paste), so that none reaches the shell afterwards. The
-// terminal is in its one-key mode before the prompt shows: a key pressed as
-// soon as it shows is the key, not typed ahead. Returns false if the prompt
-// could not be written.
-bool wait_for_key(Byte_sink& output) {
+// How long the input must stay quiet after the key before the pause ends: a
+// paste reaches the terminal in pieces, and what arrives after the program
+// has ended would be read by the shell. However long the input goes on, the
+// pause ends after drain_limit_ms.
+constexpr int quiet_ms = 100;
+constexpr int drain_limit_ms = 3000;
+
+long elapsed_ms(const timespec& since) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
+}
+
+// Reads and drops the terminal's input until none has come for quiet_ms.
+void drop_input_until_quiet() {
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    unsigned char dropped[256];
+    pollfd input = {stdin_fd, POLLIN, 0};
+    while (elapsed_ms(start) < drain_limit_ms) {
+        const int ready = poll(&input, 1, quiet_ms);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0 || read(stdin_fd, dropped, sizeof dropped) <= 0) {
+            break;
+        }
+    }
+    tcflush(stdin_fd, TCIFLUSH);
+}
+
+// Writes the prompt, then waits for one key press, without echo and without
+// waiting for Enter, and leaves the terminal as it found it however the wait
+// ends. Every key ends it, Ctrl-S and Ctrl-Q too, which the terminal would
+// otherwise take as flow control. Keys typed before the prompt are dropped,
+// and so is everything that arrives with or just after the key (the further
+// bytes of an arrow key or a Hangul syllable, the rest of a paste), so that
+// none reaches the shell afterwards. The terminal is in its one-key mode
+// before the prompt shows: a key pressed as soon as it shows is the key, not
+// typed ahead. The line is ended after the key.
+void wait_for_key(Console& console) {
+    Byte_sink& output = console.output;
+    put_text(output, Text::pause_prompt, console.encoding);
     if (tcgetattr(stdin_fd, &terminal_before_pause) != 0) {
-        return flush(output);
+        flush(output);
+        return;
     }
     constexpr int ending_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
     struct sigaction restoring = {};
@@ -223,6 +262,7 @@ bool wait_for_key(Byte_sink& output) {
 
     one_key = terminal_before_pause;
     one_key.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    one_key.c_iflag &= ~static_cast<tcflag_t>(IXON);
     one_key.c_cc[VMIN] = 1;
     one_key.c_cc[VTIME] = 0;
     if (tcsetattr(stdin_fd, TCSAFLUSH, &one_key) == 0) {
@@ -230,7 +270,7 @@ bool wait_for_key(Byte_sink& output) {
             unsigned char key[64];
             while (read(stdin_fd, key, sizeof key) < 0 && errno == EINTR) {
             }
-            tcflush(stdin_fd, TCIFLUSH);
+            drop_input_until_quiet();
         }
         tcsetattr(stdin_fd, TCSANOW, &terminal_before_pause);
     } else {
@@ -240,81 +280,118 @@ bool wait_for_key(Byte_sink& output) {
     for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
         sigaction(ending_signals[i], &previous[i], nullptr);
     }
-    return !output.failed;
+    if (!output.failed) {
+        put_text(output, Text::line_end, console.encoding);
+    }
 }
 
 #endif
 
-// Writes the failure line to standard error: as text to a console, as bytes
-// elsewhere.
-void report_to_stderr(const char* line, std::size_t size) {
-#ifdef _WIN32
-    if (is_console(STD_ERROR_HANDLE)) {
-        write_to_console(GetStdHandle(STD_ERROR_HANDLE), line, size);
-        return;
+// Writes all of `bytes` to `fd`; returns false, with errno set, if that failed.
+bool write_all(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const io_size chunk = static_cast<io_size>(size < (1u << 30) ? size : (1u << 30));
+        const auto written = write_fd(fd, bytes, chunk);
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
     }
-#endif
-    write_all(stderr_fd, line, size);
+    return true;
+}
+
+bool drain_to_stdout(const char* bytes, std::size_t size) {
+    if (write_all(stdout_fd, bytes, size)) {
+        return true;
+    }
+    standard_console.output_error = errno;
+    return false;
+}
+
+// Reads the next bytes of standard input into the input buffer, as bytes
+// whatever the input's form: UTF-16 is narrowed, an odd last byte kept for
+// the next read. Returns their number, 0 at the end of the input.
+std::size_t read_bytes(Console& console) {
+    for (;;) {
+        std::size_t kept = 0;
+        if (console.odd_byte >= 0) {
+            input_buffer[kept++] = static_cast<unsigned char>(console.odd_byte);
+            console.odd_byte = -1;
+        }
+        auto got = read_input(input_buffer + kept, sizeof input_buffer - kept);
+        while (got < 0 && errno == EINTR) {
+            got = read_input(input_buffer + kept, sizeof input_buffer - kept);
+        }
+        if (got <= 0) {
+            return 0; // end of input, or no input to read at all
+        }
+        Byte_source& source = console.input;
+        source.next = input_buffer;
+        source.end = input_buffer + kept + static_cast<std::size_t>(got);
+        if (!console.input_started) {
+            console.input_started = true;
+            console.input_form = pass_over_byte_order_mark(source);
+        }
+        if (console.input_form != Input_form::bytes) {
+            const auto units = static_cast<std::size_t>(source.end - source.next);
+            if (units % 2 != 0) {
+                console.odd_byte = source.end[-1];
+            }
+            source.end =
+                input_buffer + narrow_utf16(source.next, units, console.input_form, input_buffer);
+            source.next = input_buffer;
+        }
+        if (source.next != source.end) {
+            return static_cast<std::size_t>(source.end - source.next);
+        }
+        // A byte-order mark or half a UTF-16 unit alone, so far: read on.
+    }
+}
+
+bool refill_from_stdin(Byte_source&) {
+    // Whoever waits at the other end, at a terminal or behind a pipe, must
+    // have every prompt before the program waits for its answer; and once
+    // the prompts cannot be written, nobody is asked: the session ends with
+    // the failure.
+    return flush(standard_console.output) && read_bytes(standard_console) != 0;
 }
 
 } // namespace
 
 Console& open_console() {
-    bool (*drain)(const char*, std::size_t) = drain_to_stdout;
-#ifdef _WIN32
-    output_is_terminal = is_console(STD_OUTPUT_HANDLE);
-    input_is_terminal = is_console(STD_INPUT_HANDLE);
-    // A console is given the texts as UTF-8, to be written as UTF-16; a file
-    // or a pipe gets the code page 949 bytes, with CR LF line ends from the
-    // CRT's text mode.
-    standard_console.encoding = output_is_terminal ? Encoding::utf8 : Encoding::cp949;
-    standard_console.error_encoding =
-        is_console(STD_ERROR_HANDLE) ? Encoding::utf8 : Encoding::cp949;
-    if (output_is_terminal) {
-        drain = drain_to_console;
-    }
-#else
-    output_is_terminal = isatty(stdout_fd) != 0;
-    input_is_terminal = isatty(stdin_fd) != 0;
-    standard_console.encoding =
-        encoding_for_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-    standard_console.error_encoding = standard_console.encoding;
-#endif
-    standard_console.input = {input_buffer, input_buffer, refill_from_stdin, false};
-    standard_console.output = {output_buffer, 0, sizeof output_buffer, drain, false};
-    return standard_console;
+    Console& console = standard_console;
+    find_terminals(console);
+    console.input = {input_buffer, input_buffer, refill_from_stdin, false};
+    console.output = {output_buffer, 0, sizeof output_buffer, nullptr, false};
+    choose_encodings(console);
+    open_input(console);
+    return console;
 }
 
 void pause_console(Console& console) {
-    if (!flush(console.output)) {
+    // Only where the prompt shows can anyone answer it: redirected, the wait
+    // would go unseen, its prompt in the file. And only where the key can come
+    // from a terminal is there a key to wait for: then the line is ended, so
+    // that the shell's prompt goes on a line of its own.
+    if (!flush(console.output) || !console.output_is_terminal) {
         return;
     }
-#ifdef _WIN32
-    // The pause's prompt goes where the output goes: only at a console can
-    // anyone see it and answer. Redirected, it would wait unseen, its prompt
-    // in the file.
-    if (output_is_terminal) {
-        run_pause_command();
-    }
-#else
-    // sh has no pause command; the program waits itself, where a key can come.
-    if (!output_is_terminal) {
-        return;
-    }
-    if (!input_is_terminal) {
-        // No key to wait for: the shell's prompt goes on a line of its own.
+    if (!console.input_is_terminal) {
         end_console_line(console);
         return;
     }
-    put_text(console.output, Text::pause_prompt, console.encoding);
-    if (wait_for_key(console.output)) {
-        put_text(console.output, Text::line_end, console.encoding);
-    }
-#endif
+    wait_for_key(console);
 }
 
 void end_console_line(Console& console) {
-    if (output_is_terminal) {
+    if (console.output_is_terminal) {
         put_text(console.output, Text::line_end, console.encoding);
     }
 }
@@ -323,14 +400,14 @@ int close_console(Console& console) {
     if (flush(console.output)) {
         return 0;
     }
-    // Room for both texts as whole blocks and the longest reason kept: the
-    // report is never drained part by part.
+    // Room for both texts and the longest reason kept: the report is never
+    // written part by part.
     char line[2 * text_block_size + 160];
     Byte_sink report = {line, 0, sizeof line, nullptr, false};
     put_text(report, Text::write_failed, console.error_encoding);
-    const char* reason = std::strerror(output_error);
+    const char* reason = std::strerror(console.output_error);
     put_bytes(report, reason, std::strlen(reason) < 160 ? std::strlen(reason) : 160);
     put_text(report, Text::line_end, console.error_encoding);
-    report_to_stderr(report.buffer, report.size);
+    report_failure_line(console, report.buffer, report.size);
     return 1;
 }

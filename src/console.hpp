@@ -5,16 +5,26 @@
 #include "streams.hpp"
 #include "texts.hpp"
 
+// The program's standard streams, and all that the console keeps of them.
 struct Console {
     Byte_source input;
     Byte_sink output;
     Encoding encoding;       // what standard output is given
     Encoding error_encoding; // what standard error is given
+    bool input_is_terminal;
+    bool output_is_terminal;
+    bool error_is_terminal;
+    bool input_started;    // once the first bytes of the input are read
+    Input_form input_form; // as the input's byte-order mark tells
+    int odd_byte = -1;     // of UTF-16 input, the first half of a unit yet to come
+    int output_error;      // errno of the write that failed
 };
 
-// Sets up standard input and output: output to a terminal is written out
-// before every wait for input, other output is fully buffered; a UTF-8
-// byte-order mark at the head of the input is passed over.
+// Sets up standard input and output: what waits in the output is written out
+// before every read of the input, and output is otherwise fully buffered. A
+// byte-order mark at the head of the input is passed over: UTF-8's, and
+// UTF-16's in either byte order, whose text is then read as the numbers and
+// lines it holds.
 Console& open_console();
 
 // The closing pause after item 3: waits for one key press where the user can

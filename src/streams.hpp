@@ -22,15 +22,35 @@ struct Byte_source {
 // second time, and whatever a failed refill left in `source` is not read.
 const unsigned char* refill_at(Byte_source& source, const unsigned char* next);
 
-// Passes over a UTF-8 byte-order mark, which Windows Notepad writes at the
-// head of a file it saves as UTF-8, at the head of the bytes buffered in
-// `source`: a refill calls it on the first bytes of its input. The mark
-// counts only whole there; anywhere else, or cut by a refill, its bytes are
-// bytes like any other, and begin no number. Returns whether bytes are left.
-//   "\xEF\xBB\xBF" "1\n" -> "1\n" left, true
-//   "\xEF\xBB\xBF"        -> nothing left, false
-//   "\xEF\xBB" "1\n"     -> unchanged, true
-bool pass_over_byte_order_mark(Byte_source& source);
+// How the bytes of an input stand for its characters, as its byte-order mark
+// tells.
+enum class Input_form : unsigned char {
+    bytes,    // no mark, or UTF-8's: bytes are read as they are
+    utf16_le, // FF FE: UTF-16, little-endian (Notepad's "Unicode", PowerShell 5.1's >)
+    utf16_be, // FE FF: UTF-16, big-endian
+};
+
+// Passes over a byte-order mark at the head of the bytes buffered in `source`,
+// and returns the form it gives the input: a refill calls it on the first
+// bytes of its input. A mark counts only whole there; anywhere else, or cut by
+// a refill, its bytes are bytes like any other, and begin no number.
+//   "\xEF\xBB\xBF" "1\n"  -> "1\n" left, bytes
+//   "\xFF\xFE" "1\0"       -> "1\0" left, utf16_le
+//   "\xFE\xFF"              -> nothing left, utf16_be
+//   "\xEF\xBB" "1\n"      -> unchanged, bytes
+Input_form pass_over_byte_order_mark(Byte_source& source);
+
+// Narrows the UTF-16 code units in `units[0, size)`, in `form`, to one byte
+// each, written from `bytes` on (which may be `units` itself), and returns how
+// many were written: size / 2, an odd last byte being left for the caller. A
+// unit below 0x80 becomes that byte; any other becomes 0x80, which, like the
+// character it stands for, is neither white space nor part of a number, so
+// that the reader sees the numbers and lines of the text unchanged. Requires
+// `bytes` not to lie after `units`.
+//   "1\0 \0\n\0", utf16_le   -> "1 \n"
+//   "\0" "1\xAC\0", utf16_be  -> "1\x80"  (U+0031, U+AC00)
+std::size_t narrow_utf16(const unsigned char* units, std::size_t size, Input_form form,
+                         unsigned char* bytes);
 
 // Returns the byte at `next`, a reader's own position in `source`, without
 // taking it, or -1 at end of input. Only when `next` has reached the end of

@@ -7,7 +7,8 @@ is passed over, then an optional sign and decimal digits; the first byte that
 cannot continue the number stays. A line that holds no number where one is
 asked for, or a number outside the 32-bit range, is dropped to its line end
 and the prompt is written again. The end of the input ends the session; item
-3 ends it too (through pipes there is nobody at the pause). Results are
+3 ends it too (through pipes there is nobody at the pause). Input in UTF-16,
+with its byte-order mark, is read as the text it holds. Results are
 binary64 operations in the program's order, Python's floats being binary64,
 rounded from their exact values to six decimals, halfway cases away from zero.
 """
@@ -36,9 +37,23 @@ def camouflage_per_bush(sight):
 FORMULAS = {DISTANCE_ITEM: detection_distance, BUSH_ITEM: camouflage_per_bush}
 
 
+UTF16_MARKS = {b"\xff\xfe": "little", b"\xfe\xff": "big"}
+
+
+def as_read(typed):
+    """The bytes the reader sees: after a UTF-8 mark at the head, the rest as
+    it is; after a UTF-16 mark, each whole unit as one byte, itself below 0x80
+    and 0x80 above, which is neither a digit, a sign nor white space."""
+    order = UTF16_MARKS.get(typed[:2])
+    if order is None:
+        return typed[len(UTF8_MARK):] if typed.startswith(UTF8_MARK) else typed
+    units = [int.from_bytes(typed[i:i + 2], order) for i in range(2, len(typed) - 1, 2)]
+    return bytes(unit if unit < 0x80 else 0x80 for unit in units)
+
+
 class _Input:
     def __init__(self, typed):
-        self.data = typed[len(UTF8_MARK):] if typed.startswith(UTF8_MARK) else typed
+        self.data = as_read(typed)
         self.at = 0
 
     def read_number(self):

@@ -29,7 +29,10 @@ bool next_piece(Byte_source& source) {
     source.next = reinterpret_cast<const unsigned char*>(piece.data());
     source.end = source.next + piece.size();
     // As the console's refill does: a mark alone so far, and the next piece is read.
-    return !first_bytes || pass_over_byte_order_mark(source) || next_piece(source);
+    if (first_bytes) {
+        pass_over_byte_order_mark(source);
+    }
+    return source.next != source.end || next_piece(source);
 }
 
 // What the drains took, in one string; `budget` drains succeed, then they fail.
