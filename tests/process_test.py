@@ -1,6 +1,7 @@
 """The calculator as a process: exit statuses and standard error when its
 standard streams are missing, full or closed early."""
 import os
+import select
 import signal
 import subprocess
 import tempfile
@@ -8,7 +9,8 @@ import time
 import unittest
 from pathlib import Path
 
-from texts import BUSH_ITEM, BUSH_LABEL, DISTANCE_ITEM, MENU, QUIT_LINE, failure_line, line_of
+from texts import (BUSH_ITEM, BUSH_LABEL, CAMOUFLAGE_PROMPT, DISTANCE_ITEM, DISTANCE_LABEL, MENU,
+                   QUIT_LINE, SIGHT_PROMPT, failure_line, line_of, result_line)
 
 PROGRAM = os.environ["SIGHTCALC"]
 SANITIZED = os.environ.get("SIGHTCALC_SANITIZE") == "ON"
@@ -86,16 +88,61 @@ class Faults(unittest.TestCase):
 
 class Encoding(unittest.TestCase):
     def test_utf8_unless_the_locale_names_koreans_legacy_encoding(self):
-        # A locale that names no encoding says nothing of the terminal.
-        for locale, encoding in [(None, "utf-8"), ("C", "utf-8"), ("POSIX", "utf-8"),
-                                 ("ko_KR", "cp949"), ("ko_KR.EUC-KR", "cp949")]:
-            with self.subTest(locale=locale):
+        # A locale that names no encoding says nothing of the terminal; the
+        # first of LC_ALL, LC_CTYPE and LANG that is set and not empty decides.
+        for settings, encoding in [
+            ({}, "utf-8"), ({"LANG": "C"}, "utf-8"), ({"LANG": "POSIX"}, "utf-8"),
+            ({"LANG": "ko_KR"}, "cp949"), ({"LANG": "ko_KR.EUC-KR"}, "cp949"),
+            ({"LC_CTYPE": "ko_KR.EUC-KR"}, "cp949"),
+            ({"LC_CTYPE": "ko_KR.EUC-KR", "LANG": "C.UTF-8"}, "cp949"),
+            ({"LC_CTYPE": "C.UTF-8", "LANG": "ko_KR.EUC-KR"}, "utf-8"),
+            ({"LC_ALL": "", "LC_CTYPE": "ko_KR.CP949"}, "cp949"),
+            ({"LC_ALL": "C.UTF-8", "LC_CTYPE": "ko_KR.EUC-KR"}, "utf-8"),
+            ({"LC_MESSAGES": "ko_KR.EUC-KR"}, "utf-8"),  # not the encoding's variable
+        ]:
+            with self.subTest(settings=settings):
                 env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
-                if locale is not None:
-                    env["LANG"] = locale
+                env.update(settings)
                 result = subprocess.run([PROGRAM], input=QUIT_LINE, env=env, capture_output=True,
                                         timeout=60)
                 self.assertEqual(result.stdout, MENU.encode(encoding))
+
+
+class TwoPipes(unittest.TestCase):
+    def test_each_prompt_arrives_before_the_program_waits_for_its_answer(self):
+        # A program that drives the calculator over two pipes, as a front end
+        # does, reads each prompt before it answers.
+        program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   env=ENV, bufsize=0)
+        try:
+            shown = read_until(program.stdout, MENU.encode("cp949"))
+            for answer, wanted in [(line_of(DISTANCE_ITEM), SIGHT_PROMPT),
+                                   (line_of(400), CAMOUFLAGE_PROMPT),
+                                   (line_of(30), DISTANCE_LABEL + "295.000000\n" + MENU)]:
+                program.stdin.write(answer)
+                shown = read_until(program.stdout, wanted.encode("cp949"))
+                self.assertEqual(shown, wanted.encode("cp949"))
+            program.stdin.close()
+            self.assertEqual(program.wait(timeout=60), 0)
+        finally:
+            program.kill()
+            program.stdout.close()
+
+
+def read_until(stream, wanted, timeout=10):
+    """Reads `stream` until it has given `wanted`; fails if that takes longer
+    than `timeout` seconds. Returns what it gave."""
+    shown = b""
+    deadline = time.monotonic() + timeout
+    while not shown.endswith(wanted):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([stream], [], [], left)[0]:
+            raise AssertionError(f"waited for {wanted!r}, saw {shown!r}")
+        chunk = os.read(stream.fileno(), 4096)
+        if not chunk:
+            raise AssertionError(f"ended before {wanted!r}, saw {shown!r}")
+        shown += chunk
+    return shown
 
 
 class ByteOrderMark(unittest.TestCase):
@@ -109,6 +156,7 @@ class ByteOrderMark(unittest.TestCase):
             ([mark, requests], 2),
             ([b"x\n", mark + requests], 1),  # a later read: the line is dropped
             ([line_of(BUSH_ITEM, 40), mark + requests], 2),
+            ([mark, mark + requests], 1),  # a mark alone, then one more: a bad line
         ]
         for pieces, results in cases:
             with self.subTest(pieces=pieces):
@@ -120,6 +168,37 @@ class ByteOrderMark(unittest.TestCase):
                 output, _ = program.communicate(timeout=60)
                 self.assertEqual(program.returncode, 0)
                 self.assertEqual(output.decode("cp949").count(BUSH_LABEL + "-5.000000"), results)
+
+
+class Utf16Input(unittest.TestCase):
+    def test_read_as_the_numbers_it_holds_however_the_reads_cut_it(self):
+        text = "\ufeff" + line_of(BUSH_ITEM, 40).decode() + "\ufeff발견 " + QUIT_LINE.decode()
+        for codec in ("utf-16-le", "utf-16-be"):
+            whole = text.encode(codec)
+            # Cut after the mark, in the middle of a unit, and in a syllable.
+            for cuts in ([], [2], [3], [2, 5], [len(whole) - 9, len(whole) - 8]):
+                with self.subTest(codec=codec, cuts=cuts):
+                    bounds = [0, *cuts, len(whole)]
+                    pieces = [whole[a:b] for a, b in zip(bounds, bounds[1:])]
+                    program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE,
+                                               stdout=subprocess.PIPE, env=ENV, bufsize=0)
+                    for piece in pieces:
+                        program.stdin.write(piece)
+                        time.sleep(0.1)
+                    output, _ = program.communicate(timeout=60)
+                    self.assertEqual(program.returncode, 0)
+                    # The second mark begins a line of no number: the menu again.
+                    self.assertEqual(output.decode("cp949"),
+                                     MENU + result_line(BUSH_ITEM, "-5.000000") + MENU + MENU)
+
+    def test_without_a_mark_bytes_stay_bytes(self):
+        # Its NUL bytes begin no number: the choice 2 is read, then each line
+        # that follows is dropped at the sight prompt (the "\0" + QUIT_LINE too),
+        # which comes back after each, and once more at the end.
+        typed = line_of(BUSH_ITEM, 40).decode().encode("utf-16-le") + QUIT_LINE
+        result = run(typed)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout.decode("cp949"), MENU + SIGHT_PROMPT * 3)
 
 
 class EndedInput(unittest.TestCase):

@@ -161,7 +161,8 @@ class AtATerminal(unittest.TestCase):
     def test_the_pause_takes_every_byte_of_a_key_and_nothing_reaches_the_shell(self):
         keys = {"한 in UTF-8": "한".encode(), "한 in code page 949": "한".encode("cp949"),
                 "an arrow key": b"\x1b[A", "a paste": b"ls -l\n",
-                "a paste longer than one read": b"echo " + b"x" * 200 + b"\n"}
+                "a paste longer than one read": b"echo " + b"x" * 200 + b"\n",
+                "Ctrl-S, which flow control would take": b"\x13", "Ctrl-Q": b"\x11"}
         for name, key in keys.items():
             with self.subTest(name):
                 term = Terminal('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="ko_KR.UTF-8")
@@ -171,6 +172,29 @@ class AtATerminal(unittest.TestCase):
                 term.type(key)
                 term.expect("LEFT[]STATUS:0")
                 term.close()
+
+    def test_a_long_paste_at_the_pause_reaches_the_shell_in_no_part(self):
+        # 20 KB of short lines, arriving in pieces as a terminal delivers a
+        # paste: what comes after the key must be dropped too.
+        lines = b"".join(b"echo %d\n" % n for n in range(2000))
+        term = Terminal('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8")
+        term.expect(MENU)
+        term.type(QUIT_LINE)
+        term.expect(PAUSE_PROMPT)
+        for start in range(0, len(lines), 1024):
+            term.type(lines[start:start + 1024])
+            time.sleep(0.02)
+        term.expect("LEFT[]STATUS:0")
+        term.close()
+
+    def test_a_byte_order_mark_typed_first_is_passed_over(self):
+        term = Terminal(LANG="C.UTF-8")
+        term.expect(MENU)
+        term.type(b"\xef\xbb\xbf" + line_of(BUSH_ITEM, 40))
+        term.expect(result_line(BUSH_ITEM, "-5.000000") + MENU)
+        term.type(b"\x04")
+        self.assertEqual(term.exit_status(), 0)
+        term.close()
 
     def test_the_pause_drops_keys_typed_before_it(self):
         # A second Enter, or a line pasted behind the 3, must not end the pause.
@@ -189,25 +213,34 @@ class AtATerminal(unittest.TestCase):
 
     def test_ctrl_z_at_the_pause_gives_the_shell_its_terminal_and_fg_resumes_it(self):
         # sh with job control runs the program as a job of its own, as at a prompt.
-        term = Terminal('set -m; "$0"; echo "STOPPED:$?"; read go; fg >/dev/null; echo "STATUS:$?"',
-                        LANG="C.UTF-8")
+        term = Terminal('set -m; "$0"; echo "STOPPED:$?"; read go; fg >/dev/null; echo "STOPPED:$?"; '
+                        'read go; fg >/dev/null; echo "STATUS:$?"', LANG="C.UTF-8")
         term.expect(MENU)
         term.type(QUIT_LINE)
         term.expect(PAUSE_PROMPT)
         term.type(b"\x1a")  # Ctrl-Z
         term.expect("STOPPED:148")
-        settings = termios.tcgetattr(term.fd)
-        self.assertEqual(settings[3] & (termios.ICANON | termios.ECHO),
-                         term.settings[3] & (termios.ICANON | termios.ECHO),
+        self.assertEqual(termios.tcgetattr(term.fd), term.settings,
                          "the stopped program must leave the terminal as it found it")
         term.type(b"\n")  # on to fg
+        self.wait_for_one_key_mode(term)
+        term.type(b"\x1a")  # and once more, from the resumed pause
+        term.expect("STOPPED:148")
+        self.assertEqual(termios.tcgetattr(term.fd), term.settings)
+        term.type(b"\n")
+        self.wait_for_one_key_mode(term)
+        time.sleep(0.3)
+        term.expect("", timeout=0)
+        self.assertNotIn(b"STATUS", term.seen, "the resumed pause must still wait for a key")
+        term.type(b"x")
+        term.expect("STATUS:0")
+        term.close()
+
+    def wait_for_one_key_mode(self, term):
         deadline = time.monotonic() + 10
         while termios.tcgetattr(term.fd)[3] & termios.ICANON:
             self.assertLess(time.monotonic(), deadline, "fg must bring back the one-key wait")
             time.sleep(0.02)
-        term.type(b"x")
-        term.expect("STATUS:0")
-        term.close()
 
     def test_an_end_of_input_once_typed_is_final(self):
         # abc, Ctrl-D ends the line without a line end; the next Ctrl-D ends
