@@ -24,6 +24,7 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(release_artifacts ${CPACK_PACKAGE_FILE_NAME}.zip)
 else()
   # The Debian package holds the dynamic program (component program), the
   # tarball the static one (static_program), which a plain install leaves out.
@@ -75,8 +76,13 @@ else()
   set(CPACK_GENERATOR DEB TGZ)
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_per_generator.cmake)
   set(CPACK_SIGHTCALC_BUILD_DIR ${CMAKE_BINARY_DIR})
-  set(CPACK_SYSTEM_NAME linux-${target_cpu})
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${target_cpu})
+  set(release_artifacts ${CPACK_PACKAGE_FILE_NAME}.tar.gz)
+  if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE) # else no Debian package: dpkg-dev is missing
+    set(CPACK_DEBIAN_FILE_NAME
+        ${PROJECT_NAME}_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
+    list(PREPEND release_artifacts ${CPACK_DEBIAN_FILE_NAME})
+  endif()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   if(CMAKE_CROSSCOMPILING)
     # dpkg-shlibdeps finds the target's C library where Debian's multiarch
@@ -93,5 +99,10 @@ in Korean, gives the detection distance and the camouflage per bush, with
 six decimals rounded from the exact binary result. Texts are written in
 UTF-8 or in code page 949, as the locale asks.")
 endif()
+
+# The names of what `cpack` makes here, one a line, for scripts/release.sh
+# and the checks that take them up.
+list(JOIN release_artifacts "\n" release_artifact_lines)
+file(WRITE ${CMAKE_BINARY_DIR}/release-artifacts.txt "${release_artifact_lines}\n")
 
 include(CPack)

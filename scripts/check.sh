@@ -1,54 +1,126 @@
 #!/usr/bin/env bash
-# Builds the calculator and runs every test: the native suite, the native
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer, a replay
-# of the fuzz corpus, a build of the benchmarks (not run: timings are not
-# tests), the arm64 suite under qemu, the s390x canary (big-endian) under
-# qemu, the 32-bit x86 suite, the 32-bit Windows suite under wine, the
-# tarball's program in a Debian 11 root, and two builds of the release
-# packages that must come out byte for byte the same. A suite whose tools are
-# missing is skipped with a note naming the packages (scripts/setup.sh --tests
-# installs them all), except in CI (CI=true), where that fails.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# Builds the calculator and runs every test suite this machine can run: the
+# transcripts against the tests' own session model, the fault script's
+# anchors, the native suite, the native suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, a replay of the fuzz corpus, a build of the
+# benchmarks (not run: timings are not tests), the arm64 suite and the s390x
+# canary (big-endian) under qemu, the 32-bit x86 suite, the 32-bit Windows
+# suite under wine, the tarball's program in a Debian 11 root, and two builds
+# of the release packages that must come out byte for byte the same.
+#
+#   scripts/check.sh                 every suite; a skipped one fails the run
+#   scripts/check.sh --allow-skips   a suite whose tools are missing is only named
+#
+# Ends with one summary: each suite passed, failed, skipped (and why), or not
+# available on this machine's architecture (which fails nothing: an arm64
+# machine runs no i386 code, so neither wine nor the i686 suite).
+# scripts/setup.sh --tests installs what every suite needs.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 
-# run_suite NAME "PACKAGES" TOOL...: runs the workflow preset NAME, or the
-# script NAME, if every TOOL is there.
-run_suite() {
-  local preset=$1 packages=$2 missing=()
-  shift 2
-  for tool in "$@"; do
-    [[ -e "$tool" ]] || command -v "$tool" >/dev/null || missing+=("$tool")
+allow_skips=false
+case "${1:-}" in
+  "") ;;
+  --allow-skips) allow_skips=true ;;
+  *) echo "usage: $0 [--allow-skips]" >&2; exit 2 ;;
+esac
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# have REQUIREMENT: whether this machine has it. A requirement is a command,
+# a path, or one of the names below.
+have() {
+  case $1 in
+    root) can_be_root ;;
+    wineserver) find_wineserver >/dev/null ;;
+    debootstrap) command -v debootstrap >/dev/null || [[ -x /usr/sbin/debootstrap ]] ;;
+    libbenchmark) compgen -G '/usr/lib/*/cmake/benchmark/benchmarkConfig.cmake' >/dev/null ;;
+    libFuzzer) # clang's runtime for -fsanitize=fuzzer, wherever this release keeps it
+      echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+        clang++ -fsanitize=fuzzer -x c++ - -o "$scratch/fuzzer" >/dev/null 2>&1 ;;
+    /*) [[ -e $1 ]] ;;
+    *) command -v "$1" >/dev/null ;;
+  esac
+}
+
+results=()
+failed=0
+skipped=0
+
+# suite NAME "REQUIREMENTS" COMMAND...: runs COMMAND if every requirement is there.
+suite() {
+  local name=$1 requirement missing=()
+  for requirement in $2; do
+    have "$requirement" || missing+=("$requirement")
   done
-  if ((${#missing[@]} == 0)); then
-    if [[ "$preset" == scripts/* ]]; then
-      "$preset"
-    else
-      cmake --workflow --preset "$preset"
-    fi
-  elif [[ "${CI:-}" == true ]]; then
-    echo "FAILED: the $preset suite needs ${missing[*]} (apt-get install $packages)" >&2
-    exit 1
+  shift 2
+  if ((${#missing[@]} != 0)); then
+    local why="missing ${missing[*]}"
+    [[ " ${missing[*]} " == *" root "* ]] && why="needs root (chroot): run as root or with sudo"
+    results+=("skipped      $name: $why")
+    skipped=$((skipped + 1))
+    return
+  fi
+  echo "=== $name" >&2
+  if "$@"; then
+    results+=("passed       $name")
   else
-    echo "SKIPPED: the $preset suite (missing ${missing[*]}); install: apt-get install $packages, or run scripts/setup.sh --tests"
+    results+=("FAILED       $name")
+    failed=$((failed + 1))
   fi
 }
 
-# Where Debian keeps what a suite needs, whatever the release.
-multiarch=$(gcc -dumpmachine 2>/dev/null || echo x86_64-linux-gnu)
-fuzzer_runtime=$(clang++ -print-resource-dir 2>/dev/null || true)/lib/linux/libclang_rt.fuzzer-x86_64.a
-[[ -e "$fuzzer_runtime" ]] || fuzzer_runtime=$(clang++ -print-runtime-dir 2>/dev/null || true)/libclang_rt.fuzzer.a
+# not_here NAME WHY: a suite that this machine's architecture cannot run.
+not_here() {
+  results+=("not here     $1: $2")
+}
 
-cmake --workflow --preset check
-run_suite sanitize "g++" g++
-run_suite fuzz "clang libclang-rt-dev" clang++ "$fuzzer_runtime"
-run_suite bench "libbenchmark-dev" "/usr/lib/$multiarch/cmake/benchmark/benchmarkConfig.cmake"
-run_suite aarch64 "g++-aarch64-linux-gnu qemu-user" aarch64-linux-gnu-g++ qemu-aarch64
-run_suite s390x "g++-s390x-linux-gnu qemu-user" s390x-linux-gnu-g++ qemu-s390x
-run_suite i686 "g++-i686-linux-gnu" i686-linux-gnu-g++
-run_suite win32 "g++-mingw-w64-i686-posix wine wine32:i386 (after dpkg --add-architecture i386)" \
-  i686-w64-mingw32-g++-posix wine wineserver
-run_suite scripts/check_old_linux.sh "debootstrap dpkg-dev" debootstrap dpkg-shlibdeps
-run_suite scripts/check_reproducible.sh \
-  "git dpkg-dev lintian g++-mingw-w64-i686-posix g++-aarch64-linux-gnu libc6:arm64" \
-  git dpkg-shlibdeps lintian i686-w64-mingw32-g++-posix aarch64-linux-gnu-g++ \
-  /usr/lib/aarch64-linux-gnu/libc.so.6
+workflow() { cmake --workflow --preset "$1"; }
+
+architecture=$(host_architecture)
+runs_i386=false
+[[ $architecture == amd64 ]] && runs_i386=true
+
+suite transcripts "python3" python3 tests/support/update_transcripts.py --check
+suite "fault anchors" "python3" python3 scripts/mutants.py --list >/dev/null
+suite check "cmake ninja g++ python3" workflow check
+suite sanitize "cmake ninja g++ python3" workflow sanitize
+suite fuzz "cmake ninja clang++ libFuzzer" workflow fuzz
+suite bench "cmake ninja g++ libbenchmark" workflow bench
+suite aarch64 "aarch64-linux-gnu-g++ qemu-aarch64" workflow aarch64
+suite s390x "s390x-linux-gnu-g++ qemu-s390x" workflow s390x
+if $runs_i386; then
+  suite i686 "i686-linux-gnu-g++" workflow i686
+  suite win32 "i686-w64-mingw32-g++-posix wine wineserver" workflow win32
+else
+  not_here i686 "runs i386 code, which this $architecture machine does not"
+  suite "win32 build" "i686-w64-mingw32-g++-posix" workflow win32-build
+  not_here "win32 tests" "wine runs i386 code, which this $architecture machine does not"
+fi
+suite "Debian 11" "root debootstrap dpkg-shlibdeps" scripts/check_old_linux.sh
+if [[ $architecture == amd64 ]]; then
+  suite reproducible \
+    "git dpkg-shlibdeps lintian fakeroot i686-w64-mingw32-g++-posix aarch64-linux-gnu-g++ /usr/lib/aarch64-linux-gnu/libc.so.6" \
+    scripts/check_reproducible.sh
+else
+  not_here reproducible "the release artifacts are built on amd64 (scripts/release.sh)"
+fi
+
+echo
+echo "Suites:"
+printf '  %s\n' "${results[@]}"
+if ((failed != 0)); then
+  echo "$failed suites failed."
+  exit 1
+fi
+if ((skipped != 0)); then
+  echo "$skipped suites were skipped: scripts/setup.sh --tests installs what they need."
+  if ! $allow_skips; then
+    echo "A skipped suite is no pass: install what it needs, or accept it with --allow-skips."
+    exit 1
+  fi
+fi
+echo "Every suite that ran passed."

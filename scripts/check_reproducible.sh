@@ -3,12 +3,14 @@
 # scripts/release.sh, from two clones of the current commit in two different
 # folders, one after the other, and compares the two dist/ folders byte for
 # byte. Names each file that differs; diffoscope, where installed, says how.
+# Then checks what is in them: SHA256SUMS names every file of dist/ and no
+# other, lintian finds nothing in the Debian packages, and the programs inside
+# the packages and tarballs carry the hardening of the tested build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if ! git -C "$root" rev-parse --verify -q HEAD >/dev/null; then
-  echo "SKIPPED: the reproducibility check builds clones of a commit, and $root is no git clone" >&2
-  [[ "${CI:-}" != true ]]
-  exit
+  echo "the reproducibility check builds clones of a commit, and $root is no git clone" >&2
+  exit 1
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,6 +36,32 @@ for file in "$work"/first-dist/*; do
   fi
 done
 if ((status == 0)); then
+  dist="$work/first-dist"
+  listed=$(cut -d' ' -f3- "$dist/SHA256SUMS" | sort)
+  present=$(find "$dist" -mindepth 1 ! -name SHA256SUMS -printf '%f\n' | sort)
+  if [[ "$listed" != "$present" ]]; then
+    echo "FAILED: SHA256SUMS names [${listed//$'\n'/ }], while dist/ holds [${present//$'\n'/ }]" >&2
+    exit 1
+  fi
+  (cd "$dist" && sha256sum --quiet -c SHA256SUMS)
+
+  # The programs as shipped, checked as the tested build's are.
+  for architecture in amd64:x86_64:objdump:0 arm64:aarch64:aarch64-linux-gnu-objdump:1; do
+    IFS=: read -r deb_arch cpu objdump aarch64 <<<"$architecture"
+    unpacked="$work/unpacked-$deb_arch"
+    mkdir -p "$unpacked"
+    dpkg-deb -x "$dist"/sightcalc_*_"$deb_arch".deb "$unpacked/deb"
+    tar -xzf "$dist"/sightcalc-*-linux-"$cpu".tar.gz -C "$unpacked"
+    (cd "$root/tests" && SIGHTCALC="$unpacked/deb/usr/bin/sightcalc" \
+      SIGHTCALC_STATIC=$(echo "$unpacked"/sightcalc-*-linux-"$cpu"/bin/sightcalc) \
+      SIGHTCALC_HARDEN=ON SIGHTCALC_AARCH64="$aarch64" SIGHTCALC_OBJDUMP="$objdump" \
+      PYTHONPATH="$root/tests/support" PYTHONDONTWRITEBYTECODE=1 \
+      python3 -m unittest linux_binary_test) || {
+      echo "FAILED: the $deb_arch programs of the release packages" >&2
+      exit 1
+    }
+  done
+
   # The Debian packages, checked as a distribution would.
   for package in "$work"/first-dist/*.deb; do
     lintian_report=$(lintian --fail-on error,warning "$package" 2>&1) || {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes whole sessions for as long as asked: scripts/fuzz.sh [seconds]
-# (default 600). New inputs that add coverage go to build/fuzz/corpus; a crash
-# leaves its input in build/fuzz/ as crash-*. Needs clang and libclang-rt-14-dev.
+# (default 600). It starts from fuzz/corpus and the recorded sessions' inputs
+# in tests/sessions; new inputs that add coverage go to build/fuzz/corpus, and
+# a crash leaves its input in build/fuzz/ as crash-*. Needs clang and
+# libclang-rt-dev (scripts/setup.sh --tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,4 +13,4 @@ cmake --build --preset fuzz
 mkdir -p build/fuzz/corpus
 cd build/fuzz
 exec ./fuzz/session_fuzzer -max_total_time="$seconds" -print_final_stats=1 \
-  -max_len=4096 corpus ../../fuzz/corpus
+  -max_len=4096 corpus ../../fuzz/corpus ../../tests/sessions

@@ -1,22 +1,25 @@
 #!/usr/bin/env python3
-"""Breaks the program on purpose, one plausible fault at a time, and checks
-that the test suites notice.
+"""Breaks the program on purpose, one mutant at a time, and checks that the
+test suites notice.
 
-Each fault below is a one-line change to the source. For each, the script
+Each mutant below is a plausible fault, a one-line change to the source.
+For each, the script
 applies it alone to a copy of the tree, builds, and runs the native suite;
-where that passes, the Windows suite under wine too, and for a fault that
+where that passes, the Windows suite under wine too, and for a mutant that
 only another target can see, that target's suite (arm64 under qemu, for
-the fused multiply-add). A fault that no suite
+the fused multiply-add). A mutant that no suite
 catches is a hole in the tests, unless it is listed as equivalent: a change
 that cannot alter what the program does, with the reason why.
 
-    scripts/mutants.py            every fault
+    scripts/mutants.py            every mutant
     scripts/mutants.py 3 17       only those (numbers from --list)
     scripts/mutants.py --list
 
-Needs what scripts/check.sh needs; without the Windows tools, faults that
-only the Windows suite can see are reported as not caught. Not part of CI:
-a full run took 34 minutes on 15 cores.
+Needs what scripts/check.sh needs; without the Windows tools, mutants that
+only the Windows suite can see are reported as not caught. Not part of CI,
+which takes only --list, to check that every mutant's line is still there: a
+full run builds and tests the tree once a mutant (the README gives a run's
+figures).
 """
 import os
 import shutil
@@ -29,183 +32,189 @@ ROOT = Path(__file__).resolve().parent.parent
 JOBS = str(os.cpu_count() or 2)
 
 
-class Fault:
+class Mutant:
     """`also` names presets beyond the native and Windows suites that can see
-    the fault, run after them: a target that the fault touches alone."""
+    the mutant, run after them: a target that the mutant touches alone."""
 
     def __init__(self, path, before, after, equivalent=None, also=()):
         self.path, self.before, self.after, self.equivalent = path, before, after, equivalent
         self.also = list(also)
 
 
-F = Fault
-FAULTS = [
+M = Mutant
+MUTANTS = [
     # The formulas.
-    F("src/visibility.cpp", "std::int64_t{sight} - 50", "std::int64_t{sight} - 49"),
-    F("src/visibility.cpp", "static_cast<double>(std::int64_t{sight} - 50)",
+    M("src/visibility.cpp", "std::int64_t{sight} - 50", "std::int64_t{sight} - 49"),
+    M("src/visibility.cpp", "static_cast<double>(std::int64_t{sight} - 50)",
       "static_cast<double>(sight - 50)"),
-    F("src/visibility.cpp", "static_cast<double>(camouflage) / 100.0",
+    M("src/visibility.cpp", "static_cast<double>(camouflage) / 100.0",
       "static_cast<double>(camouflage) * 0.01"),
     # x86-64 and i686 with SSE2 have no fused multiply-add; arm64 has one.
-    F("CMakeLists.txt", "add_compile_options(-ffp-contract=off)",
+    M("CMakeLists.txt", "add_compile_options(-ffp-contract=off)",
       "add_compile_options(-ffp-contract=fast)", also=["aarch64"]),
-    F("src/visibility.cpp", "static_cast<double>(std::int64_t{sight} - 50)",
+    M("src/visibility.cpp", "static_cast<double>(std::int64_t{sight} - 50)",
       "static_cast<double>(sight) - 50.0",
       equivalent="every 32-bit sight is a double exactly, and so is sight - 50, below 2^32 in "
                  "magnitude: the subtraction is exact in either type"),
-    F("CMakeLists.txt", "if(SIGHTCALC_TARGET_X86_32)\n  add_compile_options(-msse2",
+    M("CMakeLists.txt", "if(SIGHTCALC_TARGET_X86_32)\n  add_compile_options(-msse2",
       "if(FALSE)\n  add_compile_options(-msse2"),
-    F("src/visibility.cpp", "return static_cast<double>(sight) - hidden;",
+    M("src/visibility.cpp", "return static_cast<double>(sight) - hidden;",
       "return static_cast<double>(sight) + hidden;"),
-    F("src/visibility.cpp", "sight_above_floor(sight) * 0.5;", "sight_above_floor(sight) / 2.0;",
+    M("src/visibility.cpp", "sight_above_floor(sight) * 0.5;", "sight_above_floor(sight) / 2.0;",
       equivalent="halving is exact in binary64 either way: x * 0.5 and x / 2.0 are the same "
                  "correctly rounded value for every x, subnormals included"),
     # The formatter.
-    F("src/result_format.cpp", "biased - 1075};", "biased - 1074};"),
-    F("src/result_format.cpp", "const bool negative = (bits >> 63) != 0;",
+    M("src/result_format.cpp", "biased - 1075};", "biased - 1074};"),
+    M("src/result_format.cpp", "const bool negative = (bits >> 63) != 0;",
       "const bool negative = (bits >> 62) != 0;"),
-    F("src/result_format.cpp", "+ (bit(scaled, shift - 1) ? 1 : 0);",
+    M("src/result_format.cpp", "+ (bit(scaled, shift - 1) ? 1 : 0);",
       "+ (bit(scaled, shift - 2) ? 1 : 0);"),
-    F("src/result_format.cpp", "+ (bit(scaled, shift - 1) ? 1 : 0);",
+    M("src/result_format.cpp", "+ (bit(scaled, shift - 1) ? 1 : 0);",
       "+ (bit(scaled, shift - 1) ? 0 : 0);"),
-    F("src/result_format.cpp", "if (millionths == 1000000) {", "if (millionths > 1000000) {"),
-    F("src/result_format.cpp", "} else if (shift < 74) {", "} else if (shift < 64) {"),
-    F("src/result_format.cpp", "whole = shift < 64 ? d.mantissa >> shift : 0;",
+    M("src/result_format.cpp", "if (millionths == 1000000) {", "if (millionths > 1000000) {"),
+    M("src/result_format.cpp", "} else if (shift < 74) {", "} else if (shift < 64) {"),
+    M("src/result_format.cpp", "whole = shift < 64 ? d.mantissa >> shift : 0;",
       "whole = shift < 63 ? d.mantissa >> shift : 0;",
       equivalent="the mantissa is below 2^53, so shifted by 53 or more it is 0 either way; "
                  "the bound only keeps the shift by 64 and more, undefined in C++, away"),
-    F("src/result_format.cpp", "chars[2 * i + 1] = static_cast<char>('0' + i % 10);",
+    M("src/result_format.cpp", "chars[2 * i + 1] = static_cast<char>('0' + i % 10);",
       "chars[2 * i + 1] = static_cast<char>('0' + i % 9);"),
-    F("src/result_format.cpp", "for (; small >= 100; small /= 100) {",
+    M("src/result_format.cpp", "for (; small >= 100; small /= 100) {",
       "for (; small > 100; small /= 100) {"),
-    F("src/result_format.cpp", "if (small >= 10) {", "if (small > 10) {"),
-    F("src/result_format.cpp", "(value >= next_power_of_ten[index] ? 1 : 0)",
+    M("src/result_format.cpp", "if (small >= 10) {", "if (small > 10) {"),
+    M("src/result_format.cpp", "(value >= next_power_of_ten[index] ? 1 : 0)",
       "(value > next_power_of_ten[index] ? 1 : 0)"),
-    F("src/result_format.cpp", "carry = doubled >= limb_base ? 1 : 0;",
+    M("src/result_format.cpp", "carry = doubled >= limb_base ? 1 : 0;",
       "carry = doubled > limb_base ? 1 : 0;"),
-    F("src/result_format.cpp", "millionths * (UINT32_MAX / 10000 + 1);",
+    M("src/result_format.cpp", "millionths * (UINT32_MAX / 10000 + 1);",
       "millionths * (UINT32_MAX / 10000);"),
-    F("src/result_format.cpp", "d.mantissa == 0 ? append(out, \"inf\", 3)",
+    M("src/result_format.cpp", "d.mantissa == 0 ? append(out, \"inf\", 3)",
       "d.mantissa != 0 ? append(out, \"inf\", 3)"),
-    F("src/result_format.cpp", "(middle << 32) | (low_low & 0xFFFFFFFF)};",
+    M("src/result_format.cpp", "(middle << 32) | (low_low & 0xFFFFFFFF)};",
       "(middle << 32) | (low_low >> 32)};"),  # the 32-bit pieces: only the Windows build has them
-    F("src/result_format.cpp", "(low_high >> 32) + (middle >> 32),", "(low_high >> 32),"),
-    F("src/result_format.cpp", "return static_cast<std::size_t>(out + 6 - buffer);",
+    M("src/result_format.cpp", "(low_high >> 32) + (middle >> 32),", "(low_high >> 32),"),
+    M("src/result_format.cpp", "return static_cast<std::size_t>(out + 6 - buffer);",
       "return static_cast<std::size_t>(out + 5 - buffer);"),
     # The reader.
-    F("src/session.cpp", "return c == ' ' || (c >= '\\t' && c <= '\\r');",
+    M("src/session.cpp", "return c == ' ' || (c >= '\\t' && c <= '\\r');",
       "return c == ' ' || (c >= '\\t' && c < '\\r');"),
-    F("src/session.cpp", "return c == ' ' || (c >= '\\t' && c <= '\\r');",
+    M("src/session.cpp", "return c == ' ' || (c >= '\\t' && c <= '\\r');",
       "return c >= '\\t' && c <= '\\r';"),
-    F("src/session.cpp", "const bool negative = c == '-';", "const bool negative = c == '+';"),
-    F("src/session.cpp", "if (c == '-' || c == '+') {", "if (c == '-') {"),
-    F("src/session.cpp", "negative ? std::uint64_t{INT32_MAX} + 1 : INT32_MAX;",
+    M("src/session.cpp", "const bool negative = c == '-';", "const bool negative = c == '+';"),
+    M("src/session.cpp", "if (c == '-' || c == '+') {", "if (c == '-') {"),
+    M("src/session.cpp", "negative ? std::uint64_t{INT32_MAX} + 1 : INT32_MAX;",
       "negative ? std::uint64_t{INT32_MAX} : INT32_MAX;"),
-    F("src/session.cpp", "std::min(magnitude * 10 + digit, limit + 1);",
+    M("src/session.cpp", "std::min(magnitude * 10 + digit, limit + 1);",
       "std::min(magnitude * 10 + digit, limit);"),
-    F("src/session.cpp", "} while (digit <= 9);", "} while (digit < 9);"),
-    F("src/session.cpp", "if (magnitude <= limit) {", "if (magnitude < limit) {"),
-    F("src/session.cpp", "input.next = line_end + 1;", "input.next = line_end;",
+    M("src/session.cpp", "} while (digit <= 9);", "} while (digit < 9);"),
+    M("src/session.cpp", "if (magnitude <= limit) {", "if (magnitude < limit) {"),
+    M("src/session.cpp", "input.next = line_end + 1;", "input.next = line_end;",
       equivalent="the line end left behind is white space, which the next read skips before "
                  "anything else; no path reads the input other than through that read"),
-    F("src/session.cpp", "std::memchr(next, '\\n',", "std::memchr(next, '\\r',"),
-    F("src/session.cpp", "static_cast<std::size_t>(input.end - next)));",
+    M("src/session.cpp", "std::memchr(next, '\\n',", "std::memchr(next, '\\r',"),
+    M("src/session.cpp", "static_cast<std::size_t>(input.end - next)));",
       "static_cast<std::size_t>(input.end - next - 1)));"),
-    F("src/session.cpp", "magnitude = std::min(magnitude * 10 + digit, limit + 1);",
+    M("src/session.cpp", "magnitude = std::min(magnitude * 10 + digit, limit + 1);",
       "magnitude = magnitude * 10 + digit;"),
     # The menu loop.
-    F("src/session.cpp", "case Read_status::not_a_number: drop_line(input); break;",
+    M("src/session.cpp", "case Read_status::not_a_number: drop_line(input); break;",
       "case Read_status::not_a_number: drop_line(input); return false;"),
-    F("src/session.cpp", "case 3: return Session_end::quit;", "case 4: return Session_end::quit;"),
-    F("src/session.cpp",
+    M("src/session.hpp", "    quit_item = 3,", "    quit_item = 4,"),
+    M("src/session.cpp",
       "return output.failed ? Session_end::output_failed : Session_end::end_of_input;",
       "return Session_end::end_of_input;"),
-    F("src/session.cpp", "const Text_bytes bush_label = text_bytes(Text::bush_label, encoding);",
+    M("src/session.cpp", "const Text_bytes bush_label = text_bytes(Text::bush_label, encoding);",
       "const Text_bytes bush_label = text_bytes(Text::distance_label, encoding);"),
-    F("src/session.cpp", "output.size += static_cast<std::size_t>(end - line);",
+    M("src/session.cpp", "output.size += static_cast<std::size_t>(end - line);",
       "output.size += static_cast<std::size_t>(end - line - 1);"),
-    F("src/session.cpp", "put_bytes(output, text.data, text.size);",
+    M("src/session.cpp", "put_bytes(output, text.data, text.size);",
       "put_bytes(output, text.data, text.size - 1);"),
-    F("src/session.cpp", "return at + text.size;", "return at + block;"),
-    F("src/session.cpp", "const Text_bytes sight_prompt = text_bytes(Text::sight_prompt, encoding);",
+    M("src/session.cpp", "return at + text.size;", "return at + block;"),
+    M("src/session.cpp", "const Text_bytes sight_prompt = text_bytes(Text::sight_prompt, encoding);",
       "const Text_bytes sight_prompt = text_bytes(Text::camouflage_prompt, encoding);"),
-    F("src/session.cpp", "    while (!output.failed) {\n        append_text<block>(output, prompt",
+    M("src/session.cpp", "    while (!output.failed) {\n        append_text<block>(output, prompt",
       "    for (;;) {\n        append_text<block>(output, prompt"),
-    F("src/session.cpp", "ask<text_block_size>(input, output, menu, choice)",
+    M("src/session.cpp", "ask<text_block_size>(input, output, menu, choice)",
       "ask<short_text_size>(input, output, menu, choice)"),
     # The streams.
-    F("src/streams.cpp", "if (!source.ended && !source.refill(source)) {",
+    M("src/streams.cpp", "if (!source.ended && !source.refill(source)) {",
       "if (!source.refill(source)) {"),
-    F("src/streams.cpp", "        source.next = source.end;\n", "\n"),
-    F("src/streams.hpp", "    sink.size = 0;\n    return !sink.failed;", "    return !sink.failed;"),
-    F("src/streams.hpp", "if (size <= sink.capacity - sink.size) [[likely]] {",
+    M("src/streams.cpp", "        source.next = source.end;\n", "\n"),
+    M("src/streams.hpp", "    sink.size = 0;\n    return !sink.failed;", "    return !sink.failed;"),
+    M("src/streams.hpp", "if (size <= sink.capacity - sink.size) [[likely]] {",
       "if (size < sink.capacity - sink.size) [[likely]] {"),
-    # The byte-order mark.
-    F("src/streams.cpp", "if (source.end - source.next >= 3 && std::memcmp(source.next, mark, 3) == 0) {",
-      "if (source.end - source.next >= 2 && std::memcmp(source.next, mark, 2) == 0) {"),
-    F("src/streams.cpp", "    return source.next != source.end;\n", "    return true;\n"),
-    F("src/console.cpp", "        input_started = true;\n", "\n"),
-    F("src/console.cpp", "if (!first_bytes || pass_over_byte_order_mark(source)) {",
-      "if (true) {"),
-    F("src/streams.cpp", "flush(sink) && size <= sink.capacity ? sink.buffer : nullptr;",
+    # The byte-order marks and UTF-16 input.
+    M("src/streams.cpp", "starts_with(utf8, sizeof utf8);", "starts_with(utf8, 2);"),
+    M("src/streams.cpp", "if (starts_with(utf16_be, sizeof utf16_be)) {",
+      "if (starts_with(utf16_be, 1)) {"),
+    M("src/streams.cpp", "const std::size_t low = form == Input_form::utf16_le ? 0 : 1;",
+      "const std::size_t low = form == Input_form::utf16_le ? 1 : 0;"),
+    M("src/streams.cpp", "bytes[i] = high_byte == 0 && low_byte < 0x80 ? low_byte : 0x80;",
+      "bytes[i] = low_byte < 0x80 ? low_byte : 0x80;"),
+    M("src/console.cpp", "            console.input_started = true;\n", "\n"),
+    M("src/console.cpp", "console.input_form = pass_over_byte_order_mark(source);",
+      "console.input_form = (pass_over_byte_order_mark(source), Input_form::bytes);"),
+    M("src/console.cpp", "                console.odd_byte = source.end[-1];\n", "\n"),
+    M("src/console.cpp", "        _setmode(stdin_fd, _O_BINARY);\n", "\n"),
+    M("src/streams.cpp", "flush(sink) && size <= sink.capacity ? sink.buffer : nullptr;",
       "flush(sink) && size < sink.capacity ? sink.buffer : nullptr;"),
-    F("src/streams.cpp", "sink.failed = !sink.drain(bytes, size); // larger than the buffer",
+    M("src/streams.cpp", "sink.failed = !sink.drain(bytes, size); // larger than the buffer",
       "sink.drain(bytes, size);"),
-    F("src/streams.cpp", "    return source.next;\n", "    return next;\n"),
+    M("src/streams.cpp", "    return source.next;\n", "    return next;\n"),
     # The texts and the locale.
-    F("src/texts.cpp", "spells(text, size, \"uhc\");", "spells(text, size, \"uhk\");"),
-    F("src/texts.cpp", "        if (c == '-') {\n            continue;", "        if (c == '_') {\n            continue;"),
-    F("src/texts.cpp", "(c >= 'A' && c <= 'Z' ?", "(c > 'A' && c <= 'Z' ?",
+    M("src/texts.cpp", "spells(text, size, \"uhc\");", "spells(text, size, \"uhk\");"),
+    M("src/texts.cpp", "        if (c == '-') {\n            continue;", "        if (c == '_') {\n            continue;"),
+    M("src/texts.cpp", "(c >= 'A' && c <= 'Z' ?", "(c > 'A' && c <= 'Z' ?",
       equivalent="an 'A' left upper case cannot match, but neither can its lower case: "
                  "no letter of ko_kr, euckr, cp949 or uhc is an 'a'"),
-    F("src/texts.cpp", "    return *lower == '\\0';\n}", "    return true;\n}"),
-    F("src/texts.cpp", "if (locale[name_size] != '.') {", "if (locale[name_size] == '@') {"),
-    F("src/texts.cpp", "if (setting != nullptr && *setting != '\\0') {", "if (setting != nullptr) {"),
-    F("src/texts.cpp", "std::strcspn(codeset, \"@\")", "std::strcspn(codeset, \".\")"),
-    F("src/texts.cpp", "for (const char* setting : {lc_all, lc_ctype, lang}) {",
+    M("src/texts.cpp", "    return *lower == '\\0';\n}", "    return true;\n}"),
+    M("src/texts.cpp", "if (locale[name_size] != '.') {", "if (locale[name_size] == '@') {"),
+    M("src/texts.cpp", "if (setting != nullptr && *setting != '\\0') {", "if (setting != nullptr) {"),
+    M("src/texts.cpp", "std::strcspn(codeset, \"@\")", "std::strcspn(codeset, \".\")"),
+    M("src/texts.cpp", "for (const char* setting : {lc_all, lc_ctype, lang}) {",
       "for (const char* setting : {lc_all, lang, lc_ctype}) {"),
-    F("src/texts.cpp", "    }\n    return Encoding::utf8;\n}", "    }\n    return Encoding::cp949;\n}"),
-    F("src/texts.cpp", "3=끝내기", "3:끝내기"),
+    M("src/texts.cpp", "    }\n    return Encoding::utf8;\n}", "    }\n    return Encoding::cp949;\n}"),
+    M("src/texts.cpp", "3=끝내기", "3:끝내기"),
     # The console.
-    F("src/console.cpp", "if ((output_is_terminal || input_is_terminal) && !flush(",
-      "if (output_is_terminal && !flush("),
-    F("src/console.cpp", "if ((output_is_terminal || input_is_terminal) && !flush(",
-      "if (input_is_terminal && !flush("),
-    F("src/console.cpp", "{SIGHUP, SIGINT, SIGQUIT, SIGTERM};", "{SIGHUP, SIGINT, SIGQUIT};"),
-    F("src/console.cpp", "{SIGHUP, SIGINT, SIGQUIT, SIGTERM};", "{SIGINT, SIGQUIT, SIGTERM};"),
-    F("src/console.cpp", "        bytes += written;\n", "\n"),
-    F("src/console.cpp", "if (written < 0 && errno == EINTR) {", "if (written < 0 && errno == EAGAIN) {"),
-    F("src/console.cpp", "std::strerror(output_error);", "std::strerror(errno);"),
-    F("src/console.cpp", "    if (output_is_terminal) {\n        run_pause_command();",
-      "    if (true) {\n        run_pause_command();"),
-    F("src/console.cpp", "&& !flush(standard_console.output)) {\n        return false;",
-      "&& !flush(standard_console.output)) {\n        (void)0;"),
-    F("src/console.cpp", "    if (!output_is_terminal) {\n        return;\n    }\n    if (!input_is_terminal) {",
-      "    if (!input_is_terminal) {\n        return;\n    }\n    if (!input_is_terminal) {"),
-    F("src/console.cpp", "        tcflush(stdin_fd, TCIFLUSH);\n", "\n"),
-    F("src/console.cpp", "if (tcsetattr(stdin_fd, TCSAFLUSH, &one_key) == 0) {",
+    M("src/console.cpp", "return flush(standard_console.output) && read_bytes(standard_console) != 0;",
+      "return read_bytes(standard_console) != 0;"),
+    M("src/console.cpp", "{SIGHUP, SIGINT, SIGQUIT, SIGTERM};", "{SIGHUP, SIGINT, SIGQUIT};"),
+    M("src/console.cpp", "{SIGHUP, SIGINT, SIGQUIT, SIGTERM};", "{SIGINT, SIGQUIT, SIGTERM};"),
+    M("src/console.cpp", "        bytes += written;\n", "\n"),
+    M("src/console.cpp", "if (written < 0 && errno == EINTR) {", "if (written < 0 && errno == EAGAIN) {"),
+    M("src/console.cpp", "std::strerror(console.output_error);", "std::strerror(errno);"),
+    M("src/console.cpp", "if (!flush(console.output) || !console.output_is_terminal) {",
+      "if (!flush(console.output)) {"),
+    M("src/console.cpp", "    if (!console.input_is_terminal) {\n        end_console_line(console);",
+      "    if (false) {\n        end_console_line(console);"),
+    M("src/console.cpp", "    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));\n", "\n"),
+    M("src/console.cpp", "            drop_input_until_quiet();\n", "\n"),
+    M("src/console.cpp", "    one_key.c_iflag &= ~static_cast<tcflag_t>(IXON);\n", "\n"),
+    M("src/console.cpp", "if (tcsetattr(stdin_fd, TCSAFLUSH, &one_key) == 0) {",
       "if (tcsetattr(stdin_fd, TCSANOW, &one_key) == 0) {"),
-    F("src/console.cpp", "    tcsetattr(stdin_fd, TCSAFLUSH, &one_key);\n    errno = saved_errno;",
+    M("src/console.cpp", "    tcsetattr(stdin_fd, TCSAFLUSH, &one_key);\n    errno = saved_errno;",
       "    errno = saved_errno;"),
-    F("src/console.cpp", "    tcsetattr(stdin_fd, TCSANOW, &terminal_before_pause);\n    std::signal(SIGTSTP",
+    M("src/console.cpp", "    tcsetattr(stdin_fd, TCSANOW, &terminal_before_pause);\n    std::signal(SIGTSTP",
       "    std::signal(SIGTSTP"),
-    F("src/console.cpp", "    if (write_all(stdout_fd, bytes, size)) {\n        return true;\n    }\n    output_error = errno;",
-      "    if (write_all(stdout_fd, bytes, size)) {\n        return true;\n    }"),
-    F("src/console.cpp", "void end_console_line(Console& console) {\n    if (output_is_terminal) {",
-      "void end_console_line(Console& console) {\n    if (input_is_terminal) {"),
-    F("src/console.cpp", "standard_console.encoding = output_is_terminal ? Encoding::utf8 : Encoding::cp949;",
-      "standard_console.encoding = output_is_terminal ? Encoding::cp949 : Encoding::utf8;"),
-    F("src/console.cpp", "MultiByteToWideChar(CP_UTF8, 0,", "MultiByteToWideChar(CP_ACP, 0,"),
-    F("src/console.cpp", "is_console(STD_ERROR_HANDLE) ? Encoding::utf8 : Encoding::cp949;",
-      "Encoding::cp949;"),
-    F("src/console.cpp", "std::strlen(reason) < 160 ? std::strlen(reason) : 160);",
+    M("src/console.cpp", "        return true;\n    }\n    standard_console.output_error = errno;\n    return false;\n}\n\n// Reads",
+      "        return true;\n    }\n    return false;\n}\n\n// Reads"),
+    M("src/console.cpp", "void end_console_line(Console& console) {\n    if (console.output_is_terminal) {",
+      "void end_console_line(Console& console) {\n    if (console.input_is_terminal) {"),
+    M("src/console.cpp", "console.encoding = console.output_is_terminal ? Encoding::utf8 : Encoding::cp949;",
+      "console.encoding = console.output_is_terminal ? Encoding::cp949 : Encoding::utf8;"),
+    M("src/console.cpp", "MultiByteToWideChar(CP_UTF8, 0,", "MultiByteToWideChar(CP_ACP, 0,"),
+    M("src/console.cpp", "console.error_encoding = console.error_is_terminal ? Encoding::utf8 : Encoding::cp949;",
+      "console.error_encoding = Encoding::cp949;"),
+    M("src/console.cpp", "std::strlen(reason) < 160 ? std::strlen(reason) : 160);",
       "std::strlen(reason) < 160 ? std::strlen(reason) - 1 : 160);"),
-    F("src/console.cpp", "report_to_stderr(report.buffer, report.size);",
-      "report_to_stderr(report.buffer, 0);"),
+    M("src/console.cpp", "report_failure_line(console, report.buffer, report.size);",
+      "report_failure_line(console, report.buffer, 0);"),
+    M("src/console.cpp", "encoding_for_locale(std::getenv(\"LC_ALL\"), std::getenv(\"LC_CTYPE\"), std::getenv(\"LANG\"));",
+      "encoding_for_locale(std::getenv(\"LC_ALL\"), nullptr, std::getenv(\"LANG\"));"),
     # The entry.
-    F("src/main.cpp", "case Session_end::end_of_input: end_console_line(console); break;",
+    M("src/main.cpp", "case Session_end::end_of_input: end_console_line(console); break;",
       "case Session_end::end_of_input: pause_console(console); break;"),
-    F("src/main.cpp", "return close_console(console);", "close_console(console);\n    return 0;"),
+    M("src/main.cpp", "return close_console(console);", "close_console(console);\n    return 0;"),
 ]
 
 
@@ -219,7 +228,7 @@ def suite_fails(tree, preset, log):
     pass, else what failed."""
     build = tree / "build" / preset
     if not run(["cmake", "--build", str(build), "-j", JOBS], tree, log):
-        return f"{preset} build"  # a fault should build: look at the log
+        return f"{preset} build"  # a mutant should build: look at the log
     if not run(["ctest", "--test-dir", str(build), "-j", JOBS, "--timeout", "120",
                 "--stop-on-failure", "--output-on-failure"], tree, log):
         return preset
@@ -237,19 +246,19 @@ def have_tools(preset):
 
 
 def main():
-    for fault in FAULTS:
-        count = (ROOT / fault.path).read_text().count(fault.before)
+    for mutant in MUTANTS:
+        count = (ROOT / mutant.path).read_text().count(mutant.before)
         if count != 1:
-            sys.exit(f"{fault.path}: {fault.before!r} occurs {count} times, not once")
+            sys.exit(f"{mutant.path}: {mutant.before!r} occurs {count} times, not once")
     args = sys.argv[1:]
     if args == ["--list"]:
-        for number, fault in enumerate(FAULTS, 1):
-            print(f"{number:3} {fault.path}: {fault.before.strip()!r} -> {fault.after.strip()!r}")
+        for number, mutant in enumerate(MUTANTS, 1):
+            print(f"{number:3} {mutant.path}: {mutant.before.strip()!r} -> {mutant.after.strip()!r}")
         return 0
-    chosen = [int(a) for a in args] or list(range(1, len(FAULTS) + 1))
+    chosen = [int(a) for a in args] or list(range(1, len(MUTANTS) + 1))
 
     presets = ["check"] + (["win32"] if have_tools("win32") else [])
-    extra = sorted({p for n in chosen for p in FAULTS[n - 1].also if have_tools(p)})
+    extra = sorted({p for n in chosen for p in MUTANTS[n - 1].also if have_tools(p)})
     with tempfile.TemporaryDirectory(prefix="sightcalc-mutants-") as scratch:
         tree = Path(scratch) / "tree"
         files = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, capture_output=True,
@@ -266,31 +275,31 @@ def main():
 
         missed, equivalent_seen = [], []
         for number in chosen:
-            fault = FAULTS[number - 1]
-            source = tree / fault.path
+            mutant = MUTANTS[number - 1]
+            source = tree / mutant.path
             original = source.read_text()
-            source.write_text(original.replace(fault.before, fault.after))
+            source.write_text(original.replace(mutant.before, mutant.after))
             caught_by = None
             with open(log_path, "w") as log:
-                for preset in presets + [p for p in fault.also if p in extra]:
+                for preset in presets + [p for p in mutant.also if p in extra]:
                     caught_by = suite_fails(tree, preset, log)
                     if caught_by:
                         break
             source.write_text(original)
-            label = f"{number:3} {fault.path}: {fault.after.strip()!r}"
+            label = f"{number:3} {mutant.path}: {mutant.after.strip()!r}"
             if caught_by:
                 print(f"caught by {caught_by:11} {label}", flush=True)
-                if fault.equivalent:
-                    print(f"    (listed as equivalent, yet a suite fails: look again)")
-            elif fault.equivalent:
+                if mutant.equivalent:
+                    print("    (listed as equivalent, yet a suite fails: look again)")
+            elif mutant.equivalent:
                 equivalent_seen.append(number)
-                print(f"equivalent            {label}\n    {fault.equivalent}", flush=True)
+                print(f"equivalent            {label}\n    {mutant.equivalent}", flush=True)
             else:
                 missed.append(number)
                 print(f"NOT CAUGHT            {label}", flush=True)
 
     total = len(chosen)
-    print(f"\n{total} faults: {total - len(missed) - len(equivalent_seen)} caught, "
+    print(f"\n{total} mutants: {total - len(missed) - len(equivalent_seen)} caught, "
           f"{len(equivalent_seen)} equivalent, {len(missed)} not caught"
           + (f" ({' '.join(map(str, missed))})" if missed else "")
           + ("" if "win32" in presets else "; the Windows suite was not run"))

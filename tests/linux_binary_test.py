@@ -1,16 +1,21 @@
 """The Linux programs as files, for any target: the Debian package's program
 loads libc alone, so that it starts as a C program does; the tarball's needs
 no library at all; both carry the hardening of a Debian build for their
-architecture."""
+architecture. Run on a build folder's programs by CTest, and on the programs
+inside the release packages by scripts/check_reproducible.sh."""
 import os
 import re
 import subprocess
+import tempfile
 import unittest
+from pathlib import Path
 
 PROGRAM = os.environ["SIGHTCALC"]
 STATIC_PROGRAM = os.environ["SIGHTCALC_STATIC"]
 HARDENED = os.environ.get("SIGHTCALC_HARDEN") == "ON"
 AARCH64 = os.environ.get("SIGHTCALC_AARCH64") == "1"
+OBJDUMP = os.environ.get("SIGHTCALC_OBJDUMP", "objdump")
+BUILD_DIR = os.environ.get("SIGHTCALC_BUILD_DIR")  # unset for the packages' programs
 
 
 def readelf(program, *options):
@@ -48,15 +53,31 @@ class LinuxPrograms(unittest.TestCase):
     @unittest.skipUnless(HARDENED, "built without SIGHTCALC_HARDEN")
     def test_checks_its_stack(self):
         self.assertIn("__stack_chk_fail", readelf(PROGRAM, "--dyn-syms"))
-        self.assertIn("__stack_chk_fail", readelf(STATIC_PROGRAM, "--syms"))
+        if ".symtab" in readelf(STATIC_PROGRAM, "--section-headers"):  # not once stripped
+            self.assertIn("__stack_chk_fail", readelf(STATIC_PROGRAM, "--syms"))
 
-    @unittest.skipUnless(HARDENED and AARCH64, "arm64's branch protection")
-    def test_protects_its_branches_on_arm64(self):
-        # Pointer authentication of return addresses: paciasp, which GCC
+    @unittest.skipUnless(HARDENED, "built without SIGHTCALC_HARDEN")
+    def test_protects_its_control_flow(self):
+        # x86's CET marks each indirect branch's target with endbr; arm64's
+        # branch protection signs return addresses with paciasp, which GCC
         # writes as its hint-space encoding, hint #25.
-        code = subprocess.run(["aarch64-linux-gnu-objdump", "-d", PROGRAM], capture_output=True,
-                              text=True, check=True).stdout
-        self.assertRegex(code, r"\b(paciasp|hint\s+#0x19|hint\s+#25)\b")
+        marker = (r"\b(paciasp|hint\s+#0x19|hint\s+#25)\b" if AARCH64 else r"\bendbr(64|32)\b")
+        for program in (PROGRAM, STATIC_PROGRAM):
+            with self.subTest(program=program):
+                code = subprocess.run([OBJDUMP, "-d", program], capture_output=True, text=True,
+                                      check=True).stdout
+                self.assertRegex(code, marker)
+
+    @unittest.skipUnless(BUILD_DIR, "a build folder's install")
+    def test_a_plain_install_puts_the_dynamic_program_in_bin(self):
+        # The static program shares its file name, and stays out of a plain
+        # install whichever of the two was linked last.
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix],
+                           capture_output=True, check=True)
+            installed = Path(prefix) / "bin" / "sightcalc"
+            self.assertEqual(installed.read_bytes(), Path(PROGRAM).read_bytes())
+            self.assertEqual(sorted(p.name for p in installed.parent.iterdir()), ["sightcalc"])
 
 
 if __name__ == "__main__":

@@ -17,8 +17,8 @@ import termios
 import time
 import unittest
 
-from texts import (BUSH_ITEM, DISTANCE_ITEM, MENU, QUIT_ITEM, QUIT_LINE, WRITE_FAILED, line_of,
-                   result_line)
+from texts import (BUSH_ITEM, BUSH_LABEL, DISTANCE_ITEM, MENU, QUIT_ITEM, QUIT_LINE, SIGHT_PROMPT, WRITE_FAILED,
+                   line_of, result_line)
 
 PROGRAM = os.environ["SIGHTCALC"]
 EMULATOR = shlex.split(os.environ["SIGHTCALC_EMULATOR"])
@@ -157,6 +157,94 @@ class WindowsConsole(unittest.TestCase):
                 self.assertEqual(status, 0)
                 output.seek(0)
                 self.assertEqual(output.read(), expected)
+
+    def start_at_console(self, stdin=None):
+        """Starts the program at a console on a new terminal, its standard
+        input from the file `stdin` if given; returns its pid and the terminal."""
+        pid, fd = pty.fork()
+        if pid == 0:
+            if stdin is not None:
+                os.dup2(stdin.fileno(), 0)
+            os.execvpe(EMULATOR[0], EMULATOR + [PROGRAM], environment("ko_KR.UTF-8"))
+        return pid, fd
+
+    def test_keys_typed_ahead_of_the_pause_do_not_end_it(self):
+        # A second Enter typed quickly behind the 3 is not the key.
+        pid, fd = self.start_at_console()
+        try:
+            seen = self.read_until(fd, MENU)
+            self.wait_for_raw_terminal(fd)
+            os.write(fd, line_of(BUSH_ITEM, 40, end="\r") + line_of(QUIT_ITEM, end="\r") + b"\r")
+            self.read_until(fd, result_line(BUSH_ITEM, "-5.000000") + MENU + QUIT_LINE.decode(),
+                            seen)
+            time.sleep(2)
+            self.assertEqual(os.waitpid(pid, os.WNOHANG), (0, 0), "the pause must wait")
+            os.write(fd, b"x")
+            self.assertEqual(self.exit_status(pid, timeout=30), 0)
+        finally:
+            os.close(fd)
+
+    def test_no_pause_when_the_input_is_redirected_and_the_line_is_ended(self):
+        # sightcalc.exe < in.txt at a console window: no key can come from the
+        # file, so no pause prompt stands on the menu's line.
+        with tempfile.TemporaryFile() as typed:
+            typed.write(line_of(BUSH_ITEM, 40) + QUIT_LINE)
+            typed.seek(0)
+            pid, fd = self.start_at_console(stdin=typed)
+        try:
+            seen = self.read_until(fd, result_line(BUSH_ITEM, "-5.000000") + MENU)
+            self.assertEqual(self.exit_status(pid, timeout=30), 0)
+            try:
+                while select.select([fd], [], [], 1)[0]:
+                    seen += os.read(fd, 4096)
+            except OSError:  # EIO: the program has ended
+                pass
+            shown = TERMINAL_CODES.sub(b"", seen).decode("utf-8", "replace")
+            self.assertTrue(shown.endswith(MENU + "\n"), repr(shown[-80:]))
+        finally:
+            os.close(fd)
+
+    def test_more_output_between_two_reads_than_a_console_write_holds(self):
+        # One long line of requests: every result reaches the console.
+        requests = 60
+        pid, fd = self.start_at_console()
+        try:
+            seen = self.read_until(fd, MENU)
+            self.wait_for_raw_terminal(fd)
+            os.write(fd, line_of(*[BUSH_ITEM, 4] * requests, end="\r"))
+            result = result_line(BUSH_ITEM, "-23.000000") + MENU
+            seen = self.read_until(fd, result * requests, seen, timeout=120)
+            os.write(fd, line_of(QUIT_ITEM, end="\r"))
+            time.sleep(1)
+            os.write(fd, b"x")
+            self.assertEqual(self.exit_status(pid, timeout=30), 0)
+        finally:
+            os.close(fd)
+
+    def test_each_prompt_reaches_a_program_on_the_other_end_of_two_pipes(self):
+        program = subprocess.Popen(EMULATOR + [PROGRAM], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, env=environment("ko_KR.UTF-8"),
+                                   bufsize=0)
+        try:
+            for answer, wanted in [(None, MENU), (line_of(BUSH_ITEM), SIGHT_PROMPT),
+                                   (line_of(40), BUSH_LABEL + "-5.000000\n" + MENU)]:
+                if answer:
+                    program.stdin.write(answer)
+                wanted = wanted.replace("\n", "\r\n").encode("cp949")
+                shown = b""
+                deadline = time.monotonic() + 60
+                while not shown.endswith(wanted):
+                    left = deadline - time.monotonic()
+                    ready = left > 0 and select.select([program.stdout], [], [], left)[0]
+                    self.assertTrue(ready, f"waited for {wanted!r}, saw {shown!r}")
+                    chunk = os.read(program.stdout.fileno(), 4096)
+                    self.assertTrue(chunk, f"ended before {wanted!r}, saw {shown!r}")
+                    shown += chunk
+            program.stdin.close()
+            self.assertEqual(program.wait(timeout=60), 0)
+        finally:
+            program.kill()
+            program.stdout.close()
 
     def test_texts_show_at_a_korean_console_of_code_page_949(self):
         self.assertEqual(console_code_page("ko_KR.UTF-8"), 949,

@@ -1,0 +1,61 @@
+# shellcheck shell=bash
+# Shared by the scripts: sourced, never run. Bash.
+
+# The project's version, as CMakeLists.txt declares it.
+project_version() {
+  sed -n 's/^project(sightcalc VERSION \([0-9.]*\).*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt"
+}
+
+# This machine's Debian architecture: amd64, arm64, ...
+host_architecture() {
+  dpkg --print-architecture
+}
+
+# The release preset of this machine's own architecture.
+native_package_preset() {
+  echo "package-$(host_architecture)"
+}
+
+# Runs a command as root: directly for root, through sudo for anyone else.
+as_root() {
+  if [[ $(id -u) -eq 0 ]]; then
+    "$@"
+  else
+    sudo "$@"
+  fi
+}
+
+# Prints what goes before a command to run it as root: nothing for root, sudo
+# for anyone else.
+root_prefix() {
+  [[ $(id -u) -eq 0 ]] || echo sudo
+}
+
+# Succeeds when this user can act as root without being asked for a password,
+# or at a terminal where sudo can ask.
+can_be_root() {
+  [[ $(id -u) -eq 0 ]] && return
+  command -v sudo >/dev/null || return 1
+  sudo -n true 2>/dev/null || [[ -t 0 ]]
+}
+
+# Prints the wine server's path: Debian 12 puts it on PATH as wineserver,
+# Debian 13 as wineserver-stable, and unstable only in wine's own folder.
+find_wineserver() {
+  local candidate
+  for candidate in wineserver wineserver-stable; do
+    command -v "$candidate" && return
+  done
+  for candidate in /usr/lib/wine/wineserver /usr/lib/wine/wineserver32 \
+      /usr/lib/wine/wineserver64 /usr/lib/i386-linux-gnu/wine/wineserver \
+      /usr/lib/x86_64-linux-gnu/wine/wineserver; do
+    [[ -x "$candidate" ]] && echo "$candidate" && return
+  done
+  return 1
+}
+
+# Prints the release artifacts that the packaging of build folder $1 makes,
+# as paths in that folder.
+release_artifacts() {
+  sed "s|^|$1/|" "$1/release-artifacts.txt"
+}
