@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -60,15 +61,36 @@ bool bush_in_range(std::string_view digits) {
     return negative ? halves <= 2147483698LL : halves <= 2147483597LL;
 }
 
-// Walks the output as the menu loop's grammar allows: a menu, then for item 1
-// the sight prompt(s), the camouflage prompt(s) and a distance line; for item 2
-// the sight prompt(s) and a bush line; each prompt may repeat after a bad line.
+// The menu's calculating items as the grammar sees them: the prompts each asks
+// in order, its result's label, and what its result's digits must satisfy.
+struct Item {
+    std::initializer_list<Text> prompts;
+    Text label;
+    bool (*digits_fit)(std::string_view digits);
+};
+constexpr Item items[] = {
+    {{Text::sight_prompt, Text::camouflage_prompt}, Text::distance_label, nullptr},
+    {{Text::sight_prompt}, Text::bush_label, bush_in_range},
+};
+
+// Returns whether `prompt` may follow `previous`, the menu or a prompt: it
+// repeats after a bad line, or comes first or next in some item.
+bool may_follow(Text prompt, Text previous) {
+    if (prompt == previous) return true;
+    for (const Item& item : items) {
+        const Text* const first = item.prompts.begin();
+        for (const Text* at = first; at != item.prompts.end(); ++at) {
+            if (*at == prompt && previous == (at == first ? Text::menu : at[-1])) return true;
+        }
+    }
+    return false;
+}
+
+// Walks the output as the menu loop's grammar allows: a menu, then for an
+// item its prompts in order, each of which may repeat after a bad line, and
+// its result line, then the menu again.
 void check_output(std::string_view out, Encoding encoding, std::size_t input_size) {
     const std::string_view menu = text(Text::menu, encoding);
-    const std::string_view sight = text(Text::sight_prompt, encoding);
-    const std::string_view camouflage = text(Text::camouflage_prompt, encoding);
-    const std::string_view distance = text(Text::distance_label, encoding);
-    const std::string_view bush = text(Text::bush_label, encoding);
     const std::string_view line_end = text(Text::line_end, encoding);
 
     // At most one prompt per input byte, and a result line needs five bytes.
@@ -78,35 +100,43 @@ void check_output(std::string_view out, Encoding encoding, std::size_t input_siz
     if (!out.starts_with(menu)) fail("no menu first", 0);
 
     std::size_t at = 0;
-    std::string_view previous; // the last text seen
+    Text previous = Text::menu; // the last menu or prompt seen
     while (at < out.size()) {
         const std::string_view rest = out.substr(at);
-        std::string_view seen;
-        for (const std::string_view prompt : {menu, sight, camouflage}) {
-            if (rest.starts_with(prompt)) seen = prompt;
+        if (rest.starts_with(menu)) {
+            previous = Text::menu;
+            at += menu.size();
+            continue;
         }
-        if (seen.empty()) {
-            const bool is_distance = rest.starts_with(distance);
-            const bool is_bush = rest.starts_with(bush);
-            if (!is_distance && !is_bush) fail("unknown text", at);
-            if (previous != (is_distance ? camouflage : sight)) fail("result out of order", at);
-            const std::size_t label = (is_distance ? distance : bush).size();
-            const std::size_t number = result_number_length(rest.substr(label));
-            if (number == 0) fail("malformed result", at);
-            const std::string_view digits = rest.substr(label, number);
-            if (is_bush && !bush_in_range(digits)) {
-                fail("camouflage per bush is not (sight - 50) / 2 for a 32-bit sight", at);
+        bool seen = false;
+        for (const Item& item : items) {
+            for (const Text prompt : item.prompts) {
+                if (!seen && rest.starts_with(text(prompt, encoding))) {
+                    if (!may_follow(prompt, previous)) fail("prompt out of order", at);
+                    previous = prompt;
+                    at += text(prompt, encoding).size();
+                    seen = true;
+                }
             }
-            if (!rest.substr(label + number).starts_with(line_end)) fail("no line end", at);
-            seen = rest.substr(0, label + number + line_end.size());
-            if (!out.substr(at + seen.size()).starts_with(menu) && at + seen.size() != out.size()) {
+        }
+        for (const Item& item : items) {
+            const std::string_view label = text(item.label, encoding);
+            if (seen || !rest.starts_with(label)) continue;
+            if (previous != *(item.prompts.end() - 1)) fail("result out of order", at);
+            const std::size_t number = result_number_length(rest.substr(label.size()));
+            if (number == 0) fail("malformed result", at);
+            const std::string_view digits = rest.substr(label.size(), number);
+            if (item.digits_fit != nullptr && !item.digits_fit(digits)) {
+                fail("a result out of its range", at);
+            }
+            if (!rest.substr(label.size() + number).starts_with(line_end)) fail("no line end", at);
+            at += label.size() + number + line_end.size();
+            if (at != out.size() && !out.substr(at).starts_with(menu)) {
                 fail("no menu after a result", at);
             }
-        } else if (seen == camouflage && previous != sight && previous != camouflage) {
-            fail("camouflage asked before sight", at);
+            seen = true;
         }
-        previous = seen == menu || seen == sight || seen == camouflage ? seen : menu;
-        at += seen.size();
+        if (!seen) fail("unknown text", at);
     }
 }
 

@@ -11,6 +11,7 @@ import termios
 import time
 import unittest
 
+from screen import waited_for
 from texts import (BUSH_ITEM, BUSH_LABEL, CAMOUFLAGE_PROMPT, DISTANCE_ITEM, DISTANCE_LABEL, MENU,
                    PAUSE_PROMPT, QUIT_LINE, SIGHT_PROMPT, failure_line, line_of, result_line)
 
@@ -28,12 +29,12 @@ def read_until(test, fd, wanted, shown=b""):
     Returns all that was shown, `shown` first."""
     while wanted.encode() not in shown.replace(b"\r\n", b"\n"):
         ready = select.select([fd], [], [], 10)[0]
-        test.assertTrue(ready, f"waited for {wanted!r}, saw {shown!r}")
+        test.assertTrue(ready, waited_for(wanted, shown))
         try:
             chunk = os.read(fd, 4096)
         except OSError:  # EIO: the terminal's last user is gone
             chunk = b""
-        test.assertTrue(chunk, f"ended before {wanted!r}, saw {shown!r}")
+        test.assertTrue(chunk, "the program ended; " + waited_for(wanted, shown))
         shown += chunk
     return shown
 
@@ -61,13 +62,13 @@ class Terminal:
         while wanted not in self.seen:
             left = deadline - time.monotonic()
             if left <= 0 or not select.select([self.fd], [], [], left)[0]:
-                raise AssertionError(f"waited for {wanted!r}, saw {self.seen!r}")
+                raise AssertionError(waited_for(wanted, self.seen, encoding))
             try:
                 chunk = os.read(self.fd, 4096)
             except OSError:  # EIO: the program has ended
                 chunk = b""
             if not chunk:
-                raise AssertionError(f"ended before {wanted!r}, saw {self.seen!r}")
+                raise AssertionError("the program ended; " + waited_for(wanted, self.seen, encoding))
             self.seen += chunk
         self.seen = self.seen[self.seen.index(wanted) + len(wanted):]
 

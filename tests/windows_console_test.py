@@ -17,12 +17,12 @@ import termios
 import time
 import unittest
 
+from screen import TERMINAL_CODES, waited_for
 from texts import (BUSH_ITEM, BUSH_LABEL, DISTANCE_ITEM, MENU, QUIT_ITEM, QUIT_LINE, SIGHT_PROMPT, WRITE_FAILED,
                    line_of, result_line)
 
 PROGRAM = os.environ["SIGHTCALC"]
 EMULATOR = shlex.split(os.environ["SIGHTCALC_EMULATOR"])
-TERMINAL_CODES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\r")
 
 
 def environment(locale):
@@ -58,11 +58,11 @@ class WindowsConsole(unittest.TestCase):
         while wanted not in TERMINAL_CODES.sub(b"", seen):
             left = deadline - time.monotonic()
             if left <= 0 or not select.select([fd], [], [], left)[0]:
-                self.fail(f"waited for {wanted!r}, saw {seen!r}")
+                self.fail(waited_for(wanted, seen))
             try:
                 seen += os.read(fd, 4096)
             except OSError:
-                self.fail(f"ended before {wanted!r}, saw {seen!r}")
+                self.fail("the program ended; " + waited_for(wanted, seen))
         return seen
 
     def wait_for_raw_terminal(self, fd, timeout=60):
@@ -236,9 +236,9 @@ class WindowsConsole(unittest.TestCase):
                 while not shown.endswith(wanted):
                     left = deadline - time.monotonic()
                     ready = left > 0 and select.select([program.stdout], [], [], left)[0]
-                    self.assertTrue(ready, f"waited for {wanted!r}, saw {shown!r}")
+                    self.assertTrue(ready, waited_for(wanted, shown, "cp949"))
                     chunk = os.read(program.stdout.fileno(), 4096)
-                    self.assertTrue(chunk, f"ended before {wanted!r}, saw {shown!r}")
+                    self.assertTrue(chunk, "the program ended; " + waited_for(wanted, shown, "cp949"))
                     shown += chunk
             program.stdin.close()
             self.assertEqual(program.wait(timeout=60), 0)
