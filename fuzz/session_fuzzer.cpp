@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "session.hpp"
 #include "texts.hpp"
@@ -144,9 +145,12 @@ void check_output(std::string_view out, Encoding encoding, std::size_t input_siz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static char buffer[64]; // small, so that sessions cross many drains
+    // The input with the sentinel a source's bytes are followed by.
+    std::vector<unsigned char> typed(data, data + size);
+    typed.push_back('\0');
     for (const Encoding encoding : {Encoding::cp949, Encoding::utf8}) {
         written.clear();
-        Byte_source input = {data, data + size, no_more_input, false};
+        Byte_source input = {typed.data(), typed.data() + size, no_more_input, false};
         Byte_sink output = {buffer, 0, sizeof buffer, collect, false};
         const Session_end end = run_session(input, output, encoding);
         flush(output);

@@ -31,7 +31,7 @@ constexpr int stderr_fd = 2;
 
 // Large enough that bulk input and output take few system calls, small enough
 // that the program's whole memory stays within a few pages of the C library's.
-unsigned char input_buffer[1 << 14];
+unsigned char input_buffer[(1 << 14) + 1]; // and the sentinel after the bytes read
 char output_buffer[1 << 14];
 
 // The one console, with all that it keeps between calls.
@@ -325,9 +325,10 @@ std::size_t read_bytes(Console& console) {
             input_buffer[kept++] = static_cast<unsigned char>(console.odd_byte);
             console.odd_byte = -1;
         }
-        auto got = read_input(input_buffer + kept, sizeof input_buffer - kept);
+        const std::size_t room = sizeof input_buffer - 1 - kept;
+        auto got = read_input(input_buffer + kept, room);
         while (got < 0 && errno == EINTR) {
-            got = read_input(input_buffer + kept, sizeof input_buffer - kept);
+            got = read_input(input_buffer + kept, room);
         }
         if (got <= 0) {
             return 0; // end of input, or no input to read at all
@@ -348,6 +349,7 @@ std::size_t read_bytes(Console& console) {
                 input_buffer + narrow_utf16(source.next, units, console.input_form, input_buffer);
             source.next = input_buffer;
         }
+        input_buffer[static_cast<std::size_t>(source.end - input_buffer)] = '\0';
         if (source.next != source.end) {
             return static_cast<std::size_t>(source.end - source.next);
         }

@@ -184,14 +184,126 @@ char* append_whole_number(char* out, std::uint64_t mantissa, int exponent) {
     return out;
 }
 
+// Writes the six decimals of `millionths` at `out`; requires millionths < 10^6.
+//
+// The six decimals as three pairs, by multiplications alone: millionths
+// times ceil(2^32 / 10^4) holds the first pair above bit 32 and, below it,
+// the rest as a binary fraction, which times 100 yields the next pair above
+// bit 32, and so on. The multiplier exceeds 2^32 / 10^4 by 0.2704, so the
+// product runs over the exact value by under 10^6 * 0.2704 = 270,400. The
+// steps scale that by 1, 100 and 10^4, and a pair would change only if it
+// reached the distance from the exact value to the next pair, at least
+// 2^32 / 10^4, 2^32 / 100 and 2^32 (429,496, 42,949,672 and 4,294,967,296):
+// it stays below each. The unit tests write all 10^6.
+void write_decimals(char* out, std::uint64_t millionths) {
+    assert(millionths < 1000000);
+    std::uint64_t pairs = millionths * (UINT32_MAX / 10000 + 1);
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(out + 2 * i, digit_pairs.chars + 2 * (pairs >> 32), 2);
+        pairs = (pairs & UINT32_MAX) * 100;
+    }
+}
+
+// Each number below 1000 as its digits without leading zeros, then their
+// count in the fourth byte: "7", "42", "295".
+constexpr struct Bare_digits {
+    char chars[1000][4];
+    constexpr Bare_digits() : chars() {
+        for (int i = 0; i < 1000; ++i) {
+            const int count = i >= 100 ? 3 : i >= 10 ? 2 : 1;
+            for (int k = 0, value = i; k < count; ++k, value /= 10) {
+                chars[i][count - 1 - k] = static_cast<char>('0' + value % 10);
+            }
+            chars[i][3] = static_cast<char>(count);
+        }
+    }
+} bare_digits;
+
+// Each number below 1000 as exactly three digits, leading zeros and all, in
+// four bytes, to be copied as one: "007", "042", "295".
+constexpr struct Padded_digits {
+    char chars[1000][4];
+    constexpr Padded_digits() : chars() {
+        for (int i = 0; i < 1000; ++i) {
+            chars[i][0] = static_cast<char>('0' + i / 100);
+            chars[i][1] = static_cast<char>('0' + i / 10 % 10);
+            chars[i][2] = static_cast<char>('0' + i % 10);
+        }
+    }
+} padded_digits;
+
+// Writes `whole` at `out` and returns the end; a number below 1000 from the
+// table, with a fourth byte behind it that the caller overwrites.
+char* append_whole(char* out, std::uint64_t whole) {
+    if (whole >= 1000) {
+        return append_digits(out, whole);
+    }
+    std::memcpy(out, bare_digits.chars[whole], 4);
+    return out + bare_digits.chars[whole][3];
+}
+
+// format_result for a finite value whose magnitude v has 2^-11 <= v < 2^43,
+// which holds every everyday result; `out` is past the sign. Returns the end.
+//
+// v is mantissa * 2^exponent, 2^52 <= mantissa < 2^53, -63 <= exponent <= -10.
+// Split 64 + exponent, from 1 to 54, into a + b with b at most 44 and a at
+// most 10: then mantissa << a < 2^63 and 10^6 << b < 2^64 (10^6 * 2^44 is
+// 1.76e19 against 2^64, 1.84e19), and their 128-bit product is exactly
+// v * 10^6 * 2^64, without any rounding. Its high half is therefore the whole
+// number of millionths, floor(v * 10^6), and its low half the rest as a
+// binary fraction, exact too: the rest is at least a half, the rounding's
+// halfway point, exactly when the low half's top bit is set. Adding that bit
+// rounds to nearest with halfway cases up, which on the magnitude is away
+// from zero; the sum stays below 2^43 * 10^6 + 1 < 2^63.
+char* format_everyday(char* out, std::uint64_t mantissa, int exponent) {
+    assert(exponent >= -63 && exponent <= -10);
+    int b = 64 + exponent;
+    if (b > 44) { // |value| of 2^33 and more
+        mantissa <<= b - 44;
+        b = 44;
+    }
+    const Uint128 product = multiply(mantissa, std::uint64_t{1000000} << b);
+    const std::uint64_t millionths = product.high + (product.low >> 63);
+    const std::uint64_t whole = millionths / 1000000;
+    out = append_whole(out, whole);
+    const auto decimals = static_cast<std::uint32_t>(millionths - whole * 1000000);
+    *out = '.';
+    // Four bytes a group: the fourth is overwritten by the next group, or
+    // lies past the end, in the room the caller gives.
+    std::memcpy(out + 1, padded_digits.chars[decimals / 1000], 4);
+    std::memcpy(out + 4, padded_digits.chars[decimals % 1000], 4);
+    return out + 7;
+}
+
 } // namespace
 
+std::size_t format_halves(std::int64_t halves, char* buffer) {
+    assert(halves > -(std::int64_t{1} << 53) && halves < std::int64_t{1} << 53);
+    *buffer = '-';
+    char* out = buffer + (halves < 0 ? 1 : 0);
+    const std::uint64_t magnitude = halves < 0
+                                        ? std::uint64_t{0} - static_cast<std::uint64_t>(halves)
+                                        : static_cast<std::uint64_t>(halves);
+    const std::uint64_t whole = magnitude >> 1;
+    out = append_whole(out, whole);
+    std::memcpy(out, (magnitude & 1) != 0 ? ".500000" : ".000000", 8);
+    return static_cast<std::size_t>(out + 7 - buffer);
+}
+
 std::size_t format_result(double value, char* buffer) {
-    const Decoded d = decode(value);
-    char* out = buffer;
-    if (d.negative) {
-        *out++ = '-';
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    *buffer = '-';
+    char* out = buffer + (bits >> 63);
+    // Exponents from -63 to -10 (biased 1012 to 1065): 2^-11 <= |value| < 2^43.
+    const auto biased = static_cast<std::uint32_t>(bits >> 52 & 0x7FF);
+    if (biased - 1012 <= 1065 - 1012) [[likely]] {
+        const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1}
+                                                                                     << 52;
+        const int exponent = static_cast<int>(biased) - 1075;
+        return static_cast<std::size_t>(format_everyday(out, mantissa, exponent) - buffer);
     }
+    const Decoded d = decode(value);
     if (!d.finite) {
         out = d.mantissa == 0 ? append(out, "inf", 3) : append(out, "nan", 3);
         return static_cast<std::size_t>(out - buffer);
@@ -229,19 +341,6 @@ std::size_t format_result(double value, char* buffer) {
     // 2^73 / 2^74, under half a millionth.
     out = append_digits(out, whole);
     *out++ = '.';
-    // The six decimals as three pairs, by multiplications alone: millionths
-    // times ceil(2^32 / 10^4) holds the first pair above bit 32 and, below it,
-    // the rest as a binary fraction, which times 100 yields the next pair
-    // above bit 32, and so on. The multiplier exceeds 2^32 / 10^4 by 0.2704,
-    // so the product runs over the exact value by under 10^6 * 0.2704 =
-    // 270,400. The steps scale that by 1, 100 and 10^4, and a pair would
-    // change only if it reached the distance from the exact value to the next
-    // pair, at least 2^32 / 10^4, 2^32 / 100 and 2^32 (429,496, 42,949,672
-    // and 4,294,967,296): it stays below each. The unit tests write all 10^6.
-    std::uint64_t pairs = millionths * (UINT32_MAX / 10000 + 1);
-    for (int i = 0; i < 3; ++i) {
-        std::memcpy(out + 2 * i, digit_pairs.chars + 2 * (pairs >> 32), 2);
-        pairs = (pairs & UINT32_MAX) * 100;
-    }
+    write_decimals(out, millionths);
     return static_cast<std::size_t>(out + 6 - buffer);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Room for any double: a sign, 309 integer digits, the point and six decimals.
 inline constexpr std::size_t result_chars_max = 1 + 309 + 1 + 6;
@@ -21,3 +22,10 @@ inline constexpr std::size_t result_chars_max = 1 + 309 + 1 + 6;
 //   -0.0000001             -> "-0.000000"
 //   1e20                   -> "100000000000000000000.000000"
 std::size_t format_result(double value, char* buffer);
+
+// Writes `halves` / 2 as format_result writes that value, and returns the
+// number of chars written: the same text, from integers alone. Requires
+// |halves| < 2^53, so that halves / 2 is a double exactly, and `buffer` to
+// hold result_chars_max chars.
+//   700 -> "350.000000"     1 -> "0.500000"     -1 -> "-0.500000"     0 -> "0.000000"
+std::size_t format_halves(std::int64_t halves, char* buffer);

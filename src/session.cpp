@@ -12,34 +12,245 @@ namespace {
 // White space as the C locale's isspace has it.
 bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Copies the first `block` bytes of the block of `text` to `at`, which has
-// room for them, and returns the end of the text's own bytes; requires the
-// text to fit in `block` bytes (text_block_size, or short_text_size for the
-// texts that texts.cpp checks to be short).
-template <std::size_t block> char* copy_text(char* at, Text_bytes text) {
-    static_assert(block <= text_block_size);
-    assert(text.size <= block);
-    std::memcpy(at, text.data, block);
-    return at + text.size;
+// Returns the value of `c` as a decimal digit, or a value above 9 if it is
+// none: unsigned, so that one comparison tells.
+unsigned digit_of(unsigned char c) { return static_cast<unsigned>(c) - '0'; }
+
+// The quick half of read_number: takes a whole number of one to nine digits
+// without a sign at `next`, after any white space, and returns true with
+// `next` past its digits; else returns false, with `next` at the first byte
+// that is not white space, for the general reader to take from there: a
+// sign, ten digits or more, anything that begins no number, and digits or
+// white space that run to `end`, which a refill may continue. Nine digits
+// stay below 10^9 < 2^31, so the sum needs no clamp. Requires *end to be
+// readable and neither white space nor a digit (Byte_source's sentinel): the
+// scans stop there without checking the position at every byte, and a byte
+// after a digit is always readable.
+bool take_short_number(const unsigned char*& next, const unsigned char* end, std::int32_t& value) {
+    const unsigned char* at = next;
+    if (*at <= ' ') { // white space is all at or below it
+        while (is_space(*at)) {
+            ++at;
+        }
+        next = at;
+    }
+    std::uint32_t sum = digit_of(*at);
+    if (sum > 9) {
+        return false;
+    }
+    // Two digits a step after the first, up to nine in all, until a byte
+    // that is no digit; `at` ends on it.
+    for (int digits = 1;; digits += 2) {
+        const std::uint32_t tens = digit_of(at[1]);
+        if (tens > 9) {
+            at += 1;
+            break;
+        }
+        const std::uint32_t ones = digit_of(at[2]);
+        if (ones > 9) {
+            sum = sum * 10 + tens;
+            at += 2;
+            break;
+        }
+        sum = sum * 100 + tens * 10 + ones;
+        at += 2;
+        if (digits + 2 == 9) {
+            if (digit_of(*++at) <= 9) {
+                return false; // a tenth digit
+            }
+            break;
+        }
+    }
+    if (at == end) {
+        return false;
+    }
+    value = static_cast<std::int32_t>(sum);
+    next = at;
+    return true;
 }
 
-// The helpers below are forced inline: they run for every byte or text of a
-// request, and GCC's heuristics would keep them out of line in read_number.
-
-// put_text, inline, for a text that fits in `block` bytes.
-template <std::size_t block>
-[[gnu::always_inline]] inline void append_text(Byte_sink& output, Text_bytes text) {
-    if (char* const at = room_for(output, block)) {
-        output.size += static_cast<std::size_t>(copy_text<block>(at, text) - at);
-    } else {
-        put_bytes(output, text.data, text.size); // a sink smaller than a block
+// Drops the input up to and including the next line end.
+void drop_line(Byte_source& input) {
+    const unsigned char* next = input.next;
+    while (byte_at(input, next) >= 0) {
+        const auto* line_end = static_cast<const unsigned char*>(
+            std::memchr(next, '\n', static_cast<std::size_t>(input.end - next)));
+        if (line_end != nullptr) {
+            input.next = line_end + 1;
+            return;
+        }
+        next = input.end;
     }
 }
 
-// read_number, inline.
-[[gnu::always_inline]] inline Read_status scan_number(Byte_source& input, std::int32_t& value) {
-    // The bytes are scanned at a position of our own, which stays in a
-    // register; byte_at refills only when the buffered bytes run out.
+// Copies `text` to `at` in one 8-byte piece, or in whole 16-byte pieces,
+// which for a text whose size is known to the compiler are a few moves, and
+// returns the end of the text's own bytes; requires room at `at` for the
+// size rounded up to 16, which the text's block holds too.
+char* copy_text(char* at, Text_bytes text) {
+    static_assert(text_block_size % 16 == 0);
+    assert(text.size <= text_block_size);
+    if (text.size <= 8) { // a line end, or a short code page 949 text: one move
+        std::memcpy(at, text.data, 8);
+        return at + text.size;
+    }
+    for (std::size_t piece = 0; piece < text.size; piece += 16) {
+        std::memcpy(at + piece, text.data + piece, 16);
+    }
+    return at + text.size;
+}
+
+// The most that one step of the loop writes: a text, or a result line with
+// its label and line end, each copied in whole pieces.
+constexpr std::size_t step_max = text_block_size + result_chars_max + text_block_size;
+
+// The menu loop for one encoding, whose texts' places and sizes are then
+// constants. The positions in both streams are kept here, in registers, and
+// stored back only around the slow halves: a refill, the general reader, a
+// flush. While the output's position is below `room_mark`, a whole step
+// fits behind it and is written without a check; past the mark, every piece
+// goes through put_bytes, which flushes first when the piece does not fit,
+// as it would anyway: the mark moves no flush.
+//
+// Flattened, so that every call is inlined and the positions can stay in
+// registers; hot, since GCC would otherwise take a function that main calls
+// once for one to make small rather than fast (divisions by constants as
+// division instructions).
+template <Encoding encoding>
+[[gnu::flatten, gnu::hot]] Session_end run_loop(Byte_source& input, Byte_sink& output) {
+    // The loop's own three numbers, made once; a value is only ever used
+    // after a read has stored it.
+    std::int32_t choice = 0;
+    std::int32_t sight = 0;
+    std::int32_t camouflage = 0;
+    const Text_bytes menu = text_bytes(Text::menu, encoding);
+    const Text_bytes sight_prompt = text_bytes(Text::sight_prompt, encoding);
+    const Text_bytes camouflage_prompt = text_bytes(Text::camouflage_prompt, encoding);
+    const Text_bytes distance_label = text_bytes(Text::distance_label, encoding);
+    const Text_bytes bush_label = text_bytes(Text::bush_label, encoding);
+    const Text_bytes line_end = text_bytes(Text::line_end, encoding);
+
+    const unsigned char* in = input.next;
+    const unsigned char* in_end = input.end;
+    char* out = output.buffer + output.size;
+    // With no room for a step at all, the mark is the buffer's start, which
+    // no position lies below.
+    char* const room_mark =
+        output.capacity > step_max ? output.buffer + (output.capacity - step_max) : output.buffer;
+
+    const auto store_output = [&] { output.size = static_cast<std::size_t>(out - output.buffer); };
+    const auto load_output = [&] { out = output.buffer + output.size; };
+
+    // Writes `text`; returns false if the output has failed. Only a drain can
+    // fail it, and only the slow paths drain and tell: once failed, the quick
+    // path fills the buffer in vain up to the mark, where the next piece
+    // tells.
+    const auto put = [&](Text_bytes text) {
+        if (out < room_mark) [[likely]] {
+            out = copy_text(out, text);
+            return true;
+        }
+        store_output();
+        put_bytes(output, text.data, text.size);
+        load_output();
+        return !output.failed;
+    };
+    // Writes the result line of `label` whose digits `format` writes.
+    const auto put_result = [&](Text_bytes label, auto format) {
+        if (out < room_mark) [[likely]] {
+            char* const digits = copy_text(out, label);
+            out = copy_text(digits + format(digits), line_end);
+        } else {
+            // The line as one piece, so that it reaches one drain whole.
+            char line[step_max];
+            char* const digits = copy_text(line, label);
+            char* const end = copy_text(digits + format(digits), line_end);
+            store_output();
+            put_bytes(output, line, static_cast<std::size_t>(end - line));
+            load_output();
+        }
+    };
+    // Writes `prompt` and reads a number into `value`; after each line that
+    // holds no number, writes the prompt again. Returns false when the input
+    // ended or the output failed first.
+    const auto ask = [&](Text_bytes prompt, std::int32_t& value) {
+        for (;;) {
+            if (!put(prompt)) {
+                return false;
+            }
+            if (take_short_number(in, in_end, value)) [[likely]] {
+                in += *in == '\n'; // the line end, which the next read would pass over
+                return true;
+            }
+            // A refill flushes the output first, which may fail it.
+            store_output();
+            input.next = in;
+            const Read_status status = read_number_in_general(input, value);
+            if (status == Read_status::not_a_number) {
+                drop_line(input);
+            }
+            in = input.next;
+            in_end = input.end;
+            load_output();
+            if (output.failed) {
+                return false;
+            }
+            if (status != Read_status::not_a_number) {
+                return status == Read_status::number;
+            }
+        }
+    };
+    const auto leave = [&](Session_end end) {
+        store_output();
+        input.next = in;
+        return end;
+    };
+    const auto stopped = [&] {
+        return leave(output.failed ? Session_end::output_failed : Session_end::end_of_input);
+    };
+
+    for (;;) {
+        if (!ask(menu, choice)) {
+            return stopped();
+        }
+        // The items in the menu's order, the first most used.
+        if (choice == distance_item) {
+            if (!ask(sight_prompt, sight) || !ask(camouflage_prompt, camouflage)) {
+                return stopped();
+            }
+            put_result(distance_label, [distance = detection_distance(sight, camouflage)](
+                                           char* at) { return format_result(distance, at); });
+        } else if (choice == bush_item) {
+            if (!ask(sight_prompt, sight)) {
+                return stopped();
+            }
+            // A multiple of 0.5 below 2^31: twice it is a whole number,
+            // exactly, and its digits come from integers alone.
+            put_result(bush_label, [halves = camouflage_per_bush(sight) * 2](char* at) {
+                return format_halves(static_cast<std::int64_t>(halves), at);
+            });
+        } else if (choice == quit_item) {
+            return leave(Session_end::quit);
+        }
+    }
+}
+
+} // namespace
+
+Read_status read_number(Byte_source& input, std::int32_t& value) {
+    const unsigned char* next = input.next;
+    // White space and digits, scanned to the sentinel without a position
+    // check, until a byte settles them; then the general reader takes over
+    // wherever the quick one gave up.
+    if (take_short_number(next, input.end, value)) {
+        input.next = next;
+        return Read_status::number;
+    }
+    input.next = next;
+    return read_number_in_general(input, value);
+}
+
+Read_status read_number_in_general(Byte_source& input, std::int32_t& value) {
     const unsigned char* next = input.next;
     int c = byte_at(input, next);
     while (is_space(c)) {
@@ -52,8 +263,7 @@ template <std::size_t block>
             c = byte_at(input, ++next);
         }
         status = Read_status::not_a_number;
-        // Unsigned, so that one comparison tells a digit and -1 is none.
-        auto digit = static_cast<unsigned>(c) - '0';
+        auto digit = static_cast<unsigned>(c) - '0'; // -1 is none as well
         if (digit <= 9) {
             const std::uint64_t limit = negative ? std::uint64_t{INT32_MAX} + 1 : INT32_MAX;
             std::uint64_t magnitude = 0;
@@ -74,100 +284,7 @@ template <std::size_t block>
     return status;
 }
 
-// Drops the input up to and including the next line end.
-void drop_line(Byte_source& input) {
-    const unsigned char* next = input.next;
-    while (byte_at(input, next) >= 0) {
-        const auto* line_end = static_cast<const unsigned char*>(
-            std::memchr(next, '\n', static_cast<std::size_t>(input.end - next)));
-        if (line_end != nullptr) {
-            input.next = line_end + 1;
-            return;
-        }
-        next = input.end;
-    }
-}
-
-void put_result(Byte_sink& output, Text_bytes label, double value, Text_bytes line_end) {
-    // The label, the digits and the line end go straight into the output
-    // buffer, into room made once for the longest of each; only a sink
-    // smaller than that needs the copies.
-    constexpr std::size_t line_max = short_text_size + result_chars_max + short_text_size;
-    if (char* const line = room_for(output, line_max)) {
-        char* const digits = copy_text<short_text_size>(line, label);
-        char* const end =
-            copy_text<short_text_size>(digits + format_result(value, digits), line_end);
-        output.size += static_cast<std::size_t>(end - line);
-    } else {
-        append_text<short_text_size>(output, label);
-        char digits[result_chars_max];
-        put_bytes(output, digits, format_result(value, digits));
-        append_text<short_text_size>(output, line_end);
-    }
-}
-
-// Writes `prompt`, which fits in `block` bytes, and reads a number into
-// `value`; after each line that holds no number, writes the prompt again.
-// Returns false when the input ended or the output failed first.
-template <std::size_t block>
-[[gnu::always_inline]] inline bool ask(Byte_source& input, Byte_sink& output, Text_bytes prompt,
-                                       std::int32_t& value) {
-    while (!output.failed) {
-        append_text<block>(output, prompt);
-        switch (scan_number(input, value)) {
-        case Read_status::number: return true;
-        case Read_status::end_of_input: return false;
-        case Read_status::not_a_number: drop_line(input); break;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-Read_status read_number(Byte_source& input, std::int32_t& value) {
-    return scan_number(input, value);
-}
-
-// Flattened: every call in it is inlined, format_result and the slow halves
-// of the streams included, so that the texts' places and sizes, looked up
-// once, stay in registers across the whole loop.
-[[gnu::flatten]] Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding) {
-    // The loop's own three numbers, made once; a value is only ever used
-    // after a read has stored it.
-    std::int32_t choice = 0;
-    std::int32_t sight = 0;
-    std::int32_t camouflage = 0;
-    // The session's texts, looked up once.
-    const Text_bytes menu = text_bytes(Text::menu, encoding);
-    const Text_bytes sight_prompt = text_bytes(Text::sight_prompt, encoding);
-    const Text_bytes camouflage_prompt = text_bytes(Text::camouflage_prompt, encoding);
-    const Text_bytes distance_label = text_bytes(Text::distance_label, encoding);
-    const Text_bytes bush_label = text_bytes(Text::bush_label, encoding);
-    const Text_bytes line_end = text_bytes(Text::line_end, encoding);
-    const auto stopped = [&output] {
-        return output.failed ? Session_end::output_failed : Session_end::end_of_input;
-    };
-    for (;;) {
-        if (!ask<text_block_size>(input, output, menu, choice)) {
-            return stopped();
-        }
-        switch (choice) {
-        case distance_item:
-            if (!ask<short_text_size>(input, output, sight_prompt, sight) ||
-                !ask<short_text_size>(input, output, camouflage_prompt, camouflage)) {
-                return stopped();
-            }
-            put_result(output, distance_label, detection_distance(sight, camouflage), line_end);
-            break;
-        case bush_item:
-            if (!ask<short_text_size>(input, output, sight_prompt, sight)) {
-                return stopped();
-            }
-            put_result(output, bush_label, camouflage_per_bush(sight), line_end);
-            break;
-        case quit_item: return Session_end::quit;
-        default: break;
-        }
-    }
+Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding) {
+    return encoding == Encoding::utf8 ? run_loop<Encoding::utf8>(input, output)
+                                      : run_loop<Encoding::cp949>(input, output);
 }

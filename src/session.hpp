@@ -16,7 +16,9 @@ enum class Read_status {
 // Reads one whole number as scanf(" %d") would: skips white space, line ends
 // included, then takes an optional sign and decimal digits, leaving the first
 // byte after them unread. Digits whose value lies outside the 32-bit range are
-// all taken and make the read not_a_number.
+// all taken and make the read not_a_number. A number of up to nine digits
+// without a sign, whose end lies in the bytes already buffered, is read by a
+// quick scan; every other input by read_number_in_general, from the same place.
 //   " 42\n"        -> number 42, "\n" left
 //   "-0007x"       -> number -7, "x" left
 //   "+2147483647"  -> number 2147483647
@@ -25,6 +27,10 @@ enum class Read_status {
 //   "--5"          -> not_a_number, "-5" left
 //   "\n \n"        -> end_of_input
 Read_status read_number(Byte_source& input, std::int32_t& value);
+
+// Reads one whole number exactly as read_number does, byte by byte, with a
+// check of the position and a refill where the buffered bytes run out.
+Read_status read_number_in_general(Byte_source& input, std::int32_t& value);
 
 // The menu's items, by the number the user types; any other number brings the
 // menu back.

@@ -6,14 +6,21 @@
 
 #include "texts.hpp"
 
+// A source's buffered bytes are followed by a sentinel: *end is readable and
+// is neither white space, a sign nor a digit (a NUL, say), so that a reader's
+// scan of white space or digits stops there without checking its position at
+// every byte. A refill keeps it so.
 struct Byte_source {
     const unsigned char* next; // unread bytes: [next, end)
-    const unsigned char* end;
+    const unsigned char* end;  // the sentinel
     // Makes [next, end) hold at least one further byte; returns false at end
     // of input.
     bool (*refill)(Byte_source& source);
     bool ended; // once set, the input has ended for good and is not read again
 };
+
+// Where a source that holds no bytes yet may point: a sentinel alone.
+inline constexpr unsigned char no_bytes[1] = {};
 
 // The slow half of byte_at: refills `source`, whose bytes up to `next` are
 // all taken, and returns where the new bytes begin; that is source.end when
@@ -57,9 +64,8 @@ std::size_t narrow_utf16(const unsigned char* units, std::size_t size, Input_for
 // the buffered bytes is the source refilled, and `next` moved to the new ones.
 // The refill stays out of line and takes the position by value, so that the
 // position stays in a register and the test and load inline into every
-// reader's loop; forced, since GCC would otherwise keep it out of line in the
-// loops that call it most.
-[[gnu::always_inline]] inline int byte_at(Byte_source& source, const unsigned char*& next) {
+// reader's loop.
+inline int byte_at(Byte_source& source, const unsigned char*& next) {
     if (next == source.end) [[unlikely]] {
         next = refill_at(source, next);
         if (next == source.end) {
@@ -96,7 +102,7 @@ char* room_after_flush(Byte_sink& sink, std::size_t size);
 // failed before, or the buffer is smaller than `size`. The caller writes there
 // and adds to `size` what it wrote. A failed sink may still take bytes into
 // its buffer, but they are dropped: nothing reaches a drain again.
-[[gnu::always_inline]] inline char* room_for(Byte_sink& sink, std::size_t size) {
+inline char* room_for(Byte_sink& sink, std::size_t size) {
     if (size <= sink.capacity - sink.size) [[likely]] {
         return sink.buffer + sink.size;
     }

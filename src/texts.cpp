@@ -48,18 +48,6 @@ constexpr bool rows_follow_the_enum() {
 }
 static_assert(rows_follow_the_enum(), "one row per enum Text, in the enum's order");
 
-constexpr bool is_short(Text text) {
-    const Text_entry& entry = texts[static_cast<std::size_t>(text)];
-    return entry.cp949_size <= short_text_size && entry.utf8_size <= short_text_size;
-}
-
-static_assert(is_short(Text::sight_prompt) && is_short(Text::camouflage_prompt) &&
-                  is_short(Text::distance_label) && is_short(Text::bush_label) &&
-                  is_short(Text::line_end),
-              "the menu loop copies its prompts, labels and line end as blocks of "
-              "short_text_size bytes: raise short_text_size in texts.hpp to the longest of "
-              "them (at most text_block_size), or shorten the text");
-
 // Returns whether text[0, size) spells `lower`, a lower-case name, ignoring
 // case and hyphens: "EUC-KR", "euckr" and "eucKR" all spell "euckr".
 bool spells(const char* text, std::size_t size, const char* lower) {

@@ -20,15 +20,9 @@ enum class Encoding : unsigned char {
 };
 
 // Every text is stored in a block of this many bytes, so that it can be copied
-// as one fixed-size block, which the compiler turns into a few moves where a
+// in whole 16-byte pieces, which the compiler turns into a few moves where a
 // copy of the text's own length would be a call.
 inline constexpr std::size_t text_block_size = 64;
-
-// The texts that the menu loop writes with each result or prompt (all but the
-// menu, the pause prompt and the failure line) fit in this many bytes in both
-// encodings, so the loop copies only that much of their blocks: half the
-// moves for the texts it writes most.
-inline constexpr std::size_t short_text_size = 32;
 
 struct Text_bytes {
     const char* data; // readable for text_block_size bytes

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ Byte_source source_over_pieces(const char* const* list) {
     pieces = list;
     next_piece = 0;
     refills = 0;
-    return {nullptr, nullptr, next_of_pieces, false};
+    return {no_bytes, no_bytes, next_of_pieces, false};
 }
 
 TEST(ReadNumber, JoinsDigitsAndSignsAcrossRefills) {
@@ -135,7 +136,7 @@ bool fail_with_bytes_left(Byte_source& s) {
 }
 
 TEST(ReadNumber, BytesLeftByAFailedRefillAreNotRead) {
-    Byte_source source = {nullptr, nullptr, fail_with_bytes_left, false};
+    Byte_source source = {no_bytes, no_bytes, fail_with_bytes_left, false};
     std::int32_t value = 77;
     EXPECT_EQ(read_number(source, value), end_of_input);
     EXPECT_EQ(value, 77);
@@ -151,6 +152,72 @@ TEST(ReadNumber, AnEndOfInputOnceMetIsFinal) {
     EXPECT_EQ(read_number(source, value), end_of_input); // the 7 is never read
     EXPECT_EQ(value, 1);
     EXPECT_EQ(refills, 2u);
+}
+
+// Input in two pieces, one a refill, for the cut below.
+std::string cut_pieces[2];
+std::size_t cut_next;
+
+bool next_cut_piece(Byte_source& s) {
+    while (cut_next < 2 && cut_pieces[cut_next].empty()) {
+        ++cut_next;
+    }
+    if (cut_next == 2) {
+        return false;
+    }
+    const std::string& piece = cut_pieces[cut_next++];
+    s.next = reinterpret_cast<const unsigned char*>(piece.data());
+    s.end = s.next + piece.size();
+    return true;
+}
+
+struct Read_outcome {
+    Read_status status;
+    std::int32_t value;
+    std::size_t piece; // where the read left the input: the piece being read
+    std::string left;  // and its bytes yet unread
+    bool operator==(const Read_outcome&) const = default;
+};
+
+Read_outcome read_cut(const std::string& input, std::size_t cut,
+                      Read_status (*read)(Byte_source&, std::int32_t&)) {
+    cut_pieces[0] = input.substr(0, cut);
+    cut_pieces[1] = input.substr(cut);
+    cut_next = 0;
+    // The first piece already buffered, as after a refill: the quick scan
+    // reads only bytes that are there.
+    Byte_source source = {no_bytes, no_bytes, next_cut_piece, false};
+    next_cut_piece(source);
+    std::int32_t value = 77;
+    const Read_status status = read(source, value);
+    return {status, value, cut_next, std::string(source.next, source.end)};
+}
+
+// read_number's quick scan takes what it can and leaves the rest to the
+// general reader: the two must agree on every number, whatever surrounds it
+// and wherever a refill cuts it.
+TEST(ReadNumber, AgreesWithTheGeneralReaderWhereverARefillCutsTheInput) {
+    std::vector<std::string> inputs;
+    for (const Read_case& c : read_cases) {
+        inputs.push_back(c.input);
+    }
+    const std::string digits = "1234567890123";
+    for (const char* before : {"", " ", "\n\t ", "+", "-", " -", "0", "000000000"}) {
+        for (std::size_t count = 1; count <= digits.size(); ++count) {
+            for (const char* after : {"", "\n", " 5", "x", "\r\n3\n", "-"}) {
+                inputs.push_back(before + digits.substr(0, count) + after);
+                inputs.push_back(before + std::string(count, '9') + after);
+                inputs.push_back(before + std::string(count, '0') + after);
+            }
+        }
+    }
+    for (const std::string& input : inputs) {
+        for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+            ASSERT_EQ(read_cut(input, cut, read_number),
+                      read_cut(input, cut, read_number_in_general))
+                << '"' << input << "\" cut at " << cut;
+        }
+    }
 }
 
 } // namespace

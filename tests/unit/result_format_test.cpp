@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,56 @@ TEST(FormatResult, MatchesTheExactReferenceAndToChars) {
     }
     check(DBL_MAX);
     check(-DBL_MAX);
+}
+
+// The everyday path takes 2^-11 <= |value| < 2^43: every exponent it takes,
+// and those just outside, with mantissas at both ends and at random, against
+// the exact reference.
+TEST(FormatResult, AgreesWithTheReferenceOnAndAroundTheEverydayPath) {
+    std::mt19937_64 random(20261224);
+    for (int exponent = -66; exponent <= -7; ++exponent) {
+        const std::uint64_t lowest = std::uint64_t{1} << 52;
+        const std::uint64_t highest = (std::uint64_t{1} << 53) - 1;
+        std::vector<std::uint64_t> mantissas = {lowest, lowest + 1, highest - 1, highest};
+        for (int i = 0; i < 2000; ++i) {
+            mantissas.push_back(lowest | (random() & (lowest - 1)));
+        }
+        for (const std::uint64_t mantissa : mantissas) {
+            const double value = std::ldexp(static_cast<double>(mantissa), exponent);
+            ASSERT_EQ(formatted(value), reference(value)) << std::hexfloat << value;
+            ASSERT_EQ(formatted(-value), reference(-value)) << std::hexfloat << -value;
+        }
+    }
+}
+
+std::string halves_formatted(std::int64_t halves) {
+    char buffer[result_chars_max];
+    return std::string(buffer, format_halves(halves, buffer));
+}
+
+// Item 2's results, printed from twice their value, read as format_result
+// reads the value itself: every count of halves near zero, and any of the
+// range that 32-bit sights give, and beyond it to 2^53.
+TEST(FormatHalves, WritesWhatFormatResultWritesForHalfTheCount) {
+    std::vector<std::int64_t> counts;
+    for (std::int64_t halves = -5000; halves <= 5000; ++halves) {
+        counts.push_back(halves);
+    }
+    std::mt19937_64 random(20261224);
+    std::uniform_int_distribution<std::int64_t> any_sight(std::int64_t{INT32_MIN} - 50,
+                                                          std::int64_t{INT32_MAX} - 50);
+    for (int i = 0; i < 100000; ++i) {
+        counts.push_back(any_sight(random));
+    }
+    const std::int64_t largest = (std::int64_t{1} << 53) - 1;
+    for (const std::int64_t halves :
+         {largest, -largest, largest - 1, std::int64_t{1999}, std::int64_t{2000},
+          std::int64_t{2001}, std::int64_t{-2001}}) {
+        counts.push_back(halves);
+    }
+    for (const std::int64_t halves : counts) {
+        ASSERT_EQ(halves_formatted(halves), formatted(static_cast<double>(halves) / 2)) << halves;
+    }
 }
 
 } // namespace

@@ -62,7 +62,7 @@ Session_result run_over(std::vector<std::string> pieces, std::size_t capacity = 
     drained.clear();
     drains_left = drains;
     std::vector<char> buffer(capacity);
-    Byte_source input = {nullptr, nullptr, next_piece, false};
+    Byte_source input = {no_bytes, no_bytes, next_piece, false};
     Byte_sink output = {buffer.data(), 0, capacity, take, false};
     const Session_end end = run_session(input, output, Encoding::utf8);
     flush(output);
