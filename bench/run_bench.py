@@ -40,17 +40,20 @@ def write_requests(path, count):
     path.write_text("".join(lines))
 
 
+CP949, UTF8 = "ko_KR.EUC-KR", "C.UTF-8"
+
+
 def run(program, source, sink):
     with open(source, "rb") as typed, open(sink, "wb") as written:
         subprocess.run([program], stdin=typed, stdout=written, check=True,
-                       env=dict(os.environ, LC_ALL="ko_KR.EUC-KR"))
+                       env=dict(os.environ, LC_ALL=CP949))
 
 
-def instructions(program, source):
+def instructions(program, source, locale=CP949):
     out = subprocess.run(
         ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program],
         stdin=open(source, "rb"), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-        env=dict(os.environ, LC_ALL="ko_KR.EUC-KR"), check=True).stderr.decode()
+        env=dict(os.environ, LC_ALL=locale), check=True).stderr.decode()
     return int(re.search(r"Collected : (\d+)", out).group(1))
 
 
@@ -106,14 +109,24 @@ def main():
     ties = check_agreement(scratch / "ours.out", scratch / "theirs.out")
 
     rows = []
-    a, b = instructions(ours, small), instructions(theirs, small)
-    rows.append(("instructions, 100,000 requests", f"{a:,}", f"{b:,}", b / a, "fewer"))
+    for name, locale in (("code page 949", CP949), ("UTF-8", UTF8)):
+        a, b = instructions(ours, small, locale), instructions(theirs, small, locale)
+        rows.append((f"instructions, 100,000 requests, {name}", f"{a:,}", f"{b:,}", b / a, "fewer"))
+        a -= instructions(ours, quit_only, locale)
+        b -= instructions(theirs, quit_only, locale)
+        rows.append((f"instructions a request, start-up taken off, {name}", f"{a / 100_000:.1f}",
+                     f"{b / 100_000:.1f}", b / a, "fewer"))
     walls = wall_medians([ours, theirs], bulk, WALL_RUNS)
     rows.append((f"wall time, 1,000,000 requests (median of {WALL_RUNS})",
                  f"{walls[ours] * 1e3:.1f} ms", f"{walls[theirs] * 1e3:.1f} ms",
                  walls[theirs] / walls[ours], "faster"))
     a, b = instructions(ours, quit_only), instructions(theirs, quit_only)
     rows.append(("start-up instructions, input \"3\"", f"{a:,}", f"{b:,}", a / b, "of the yardstick's"))
+    static = build / "static" / "sightcalc"
+    if static.exists():
+        a = instructions(static, quit_only)
+        rows.append(("start-up instructions of the static program, input \"3\"", f"{a:,}", f"{b:,}",
+                     a / b, "of the yardstick's"))
     walls = wall_medians([ours, theirs], quit_only, START_RUNS)
     rows.append((f"start-up wall time (median of {START_RUNS})", f"{walls[ours] * 1e3:.2f} ms",
                  f"{walls[theirs] * 1e3:.2f} ms", walls[ours] / walls[theirs], "of the yardstick's"))

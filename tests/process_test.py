@@ -145,6 +145,18 @@ def read_until(stream, wanted, timeout=10):
     return shown
 
 
+def run_in_pieces(pieces, pause=0.3):
+    """Runs the program on `pieces` written one by one, each given time to be
+    read alone; returns its exit status and output."""
+    program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=ENV,
+                               bufsize=0)
+    for piece in pieces:
+        program.stdin.write(piece)
+        time.sleep(pause)
+    output, _ = program.communicate(timeout=60)
+    return program.returncode, output
+
+
 class ByteOrderMark(unittest.TestCase):
     def test_passed_over_at_the_very_start_of_the_input_alone(self):
         # Each piece is written alone and read alone: the mark counts in the
@@ -160,13 +172,8 @@ class ByteOrderMark(unittest.TestCase):
         ]
         for pieces, results in cases:
             with self.subTest(pieces=pieces):
-                program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE,
-                                           stdout=subprocess.PIPE, env=ENV, bufsize=0)
-                for piece in pieces:
-                    program.stdin.write(piece)
-                    time.sleep(0.3)
-                output, _ = program.communicate(timeout=60)
-                self.assertEqual(program.returncode, 0)
+                status, output = run_in_pieces(pieces)
+                self.assertEqual(status, 0)
                 self.assertEqual(output.decode("cp949").count(BUSH_LABEL + "-5.000000"), results)
 
 
@@ -180,13 +187,8 @@ class Utf16Input(unittest.TestCase):
                 with self.subTest(codec=codec, cuts=cuts):
                     bounds = [0, *cuts, len(whole)]
                     pieces = [whole[a:b] for a, b in zip(bounds, bounds[1:])]
-                    program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE,
-                                               stdout=subprocess.PIPE, env=ENV, bufsize=0)
-                    for piece in pieces:
-                        program.stdin.write(piece)
-                        time.sleep(0.1)
-                    output, _ = program.communicate(timeout=60)
-                    self.assertEqual(program.returncode, 0)
+                    status, output = run_in_pieces(pieces, pause=0.1)
+                    self.assertEqual(status, 0)
                     # The second mark begins a line of no number: the menu again.
                     self.assertEqual(output.decode("cp949"),
                                      MENU + result_line(BUSH_ITEM, "-5.000000") + MENU + MENU)

@@ -219,17 +219,13 @@ class AtATerminal(unittest.TestCase):
         term.expect(MENU)
         term.type(QUIT_LINE)
         term.expect(PAUSE_PROMPT)
-        term.type(b"\x1a")  # Ctrl-Z
-        term.expect("STOPPED:148")
-        self.assertEqual(termios.tcgetattr(term.fd), term.settings,
-                         "the stopped program must leave the terminal as it found it")
-        term.type(b"\n")  # on to fg
-        self.wait_for_one_key_mode(term)
-        term.type(b"\x1a")  # and once more, from the resumed pause
-        term.expect("STOPPED:148")
-        self.assertEqual(termios.tcgetattr(term.fd), term.settings)
-        term.type(b"\n")
-        self.wait_for_one_key_mode(term)
+        for _ in range(2):  # and once more, from the resumed pause
+            term.type(b"\x1a")  # Ctrl-Z
+            term.expect("STOPPED:148")
+            self.assertEqual(termios.tcgetattr(term.fd), term.settings,
+                             "the stopped program must leave the terminal as it found it")
+            term.type(b"\n")  # on to fg
+            self.wait_for_one_key_mode(term)
         time.sleep(0.3)
         term.expect("", timeout=0)
         self.assertNotIn(b"STATUS", term.seen, "the resumed pause must still wait for a key")
