@@ -275,43 +275,18 @@ char* format_everyday(char* out, std::uint64_t mantissa, int exponent) {
     return out + 7;
 }
 
-} // namespace
-
-std::size_t format_halves(std::int64_t halves, char* buffer) {
-    assert(halves > -(std::int64_t{1} << 53) && halves < std::int64_t{1} << 53);
-    *buffer = '-';
-    char* out = buffer + (halves < 0 ? 1 : 0);
-    const std::uint64_t magnitude = halves < 0
-                                        ? std::uint64_t{0} - static_cast<std::uint64_t>(halves)
-                                        : static_cast<std::uint64_t>(halves);
-    const std::uint64_t whole = magnitude >> 1;
-    out = append_whole(out, whole);
-    std::memcpy(out, (magnitude & 1) != 0 ? ".500000" : ".000000", 8);
-    return static_cast<std::size_t>(out + 7 - buffer);
-}
-
-std::size_t format_result(double value, char* buffer) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    *buffer = '-';
-    char* out = buffer + (bits >> 63);
-    // Exponents from -63 to -10 (biased 1012 to 1065): 2^-11 <= |value| < 2^43.
-    const auto biased = static_cast<std::uint32_t>(bits >> 52 & 0x7FF);
-    if (biased - 1012 <= 1065 - 1012) [[likely]] {
-        const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1}
-                                                                                     << 52;
-        const int exponent = static_cast<int>(biased) - 1075;
-        return static_cast<std::size_t>(format_everyday(out, mantissa, exponent) - buffer);
-    }
+// format_result for every value the everyday path does not take, `out` past
+// the sign; returns the end.
+char* format_any(char* out, double value) {
     const Decoded d = decode(value);
     if (!d.finite) {
         out = d.mantissa == 0 ? append(out, "inf", 3) : append(out, "nan", 3);
-        return static_cast<std::size_t>(out - buffer);
+        return out;
     }
     if (d.exponent > 0) {
         // 2^53 or more: a whole number.
         out = append_whole_number(out, d.mantissa, d.exponent);
-        return static_cast<std::size_t>(append(out, ".000000", 7) - buffer);
+        return append(out, ".000000", 7);
     }
     // value = whole + fraction / 2^shift, where fraction < 2^shift.
     const int shift = -d.exponent;
@@ -342,5 +317,36 @@ std::size_t format_result(double value, char* buffer) {
     out = append_digits(out, whole);
     *out++ = '.';
     write_decimals(out, millionths);
-    return static_cast<std::size_t>(out + 6 - buffer);
+    return out + 6;
+}
+
+} // namespace
+
+std::size_t format_halves(std::int64_t halves, char* buffer) {
+    assert(halves > -(std::int64_t{1} << 53) && halves < std::int64_t{1} << 53);
+    *buffer = '-';
+    char* out = buffer + (halves < 0 ? 1 : 0);
+    const std::uint64_t magnitude = halves < 0
+                                        ? std::uint64_t{0} - static_cast<std::uint64_t>(halves)
+                                        : static_cast<std::uint64_t>(halves);
+    const std::uint64_t whole = magnitude >> 1;
+    out = append_whole(out, whole);
+    std::memcpy(out, (magnitude & 1) != 0 ? ".500000" : ".000000", 8);
+    return static_cast<std::size_t>(out + 7 - buffer);
+}
+
+std::size_t format_result(double value, char* buffer) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    *buffer = '-';
+    char* out = buffer + (bits >> 63);
+    // Exponents from -63 to -10 (biased 1012 to 1065): 2^-11 <= |value| < 2^43.
+    const auto biased = static_cast<std::uint32_t>(bits >> 52 & 0x7FF);
+    if (biased - 1012 <= 1065 - 1012) [[likely]] {
+        const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1}
+                                                                                     << 52;
+        const int exponent = static_cast<int>(biased) - 1075;
+        return static_cast<std::size_t>(format_everyday(out, mantissa, exponent) - buffer);
+    }
+    return static_cast<std::size_t>(format_any(out, value) - buffer);
 }
