@@ -93,8 +93,8 @@ MUTANTS = [
     M("src/result_format.cpp", "(middle << 32) | (low_low & 0xFFFFFFFF)};",
       "(middle << 32) | (low_low >> 32)};"),  # the 32-bit pieces: only the Windows build has them
     M("src/result_format.cpp", "(low_high >> 32) + (middle >> 32),", "(low_high >> 32),"),
-    M("src/result_format.cpp", "return static_cast<std::size_t>(out + 6 - buffer);",
-      "return static_cast<std::size_t>(out + 5 - buffer);"),
+    M("src/result_format.cpp", "    write_decimals(out, millionths);\n    return out + 6;",
+      "    write_decimals(out, millionths);\n    return out + 5;"),
     # The formatter's everyday path, against the exact reference.
     M("src/result_format.cpp", "product.high + (product.low >> 63);", "product.high;"),
     M("src/result_format.cpp", "    if (b > 44) { // |value| of 2^33 and more",
