@@ -320,11 +320,9 @@ bool drain_to_stdout(const char* bytes, std::size_t size) {
 // the next read. Returns their number, 0 at the end of the input.
 std::size_t read_bytes(Console& console) {
     for (;;) {
-        std::size_t kept = 0;
-        if (console.odd_byte >= 0) {
-            input_buffer[kept++] = static_cast<unsigned char>(console.odd_byte);
-            console.odd_byte = -1;
-        }
+        // The odd byte goes before the new bytes once they have come: until
+        // then the buffer keeps its sentinel.
+        const std::size_t kept = console.odd_byte >= 0 ? 1 : 0;
         const std::size_t room = sizeof input_buffer - 1 - kept;
         auto got = read_input(input_buffer + kept, room);
         while (got < 0 && errno == EINTR) {
@@ -332,6 +330,10 @@ std::size_t read_bytes(Console& console) {
         }
         if (got <= 0) {
             return 0; // end of input, or no input to read at all
+        }
+        if (kept != 0) {
+            input_buffer[0] = static_cast<unsigned char>(console.odd_byte);
+            console.odd_byte = -1;
         }
         Byte_source& source = console.input;
         source.next = input_buffer;

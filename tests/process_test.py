@@ -9,6 +9,7 @@ import time
 import unittest
 from pathlib import Path
 
+from session_model import expected_output
 from texts import (BUSH_ITEM, BUSH_LABEL, CAMOUFLAGE_PROMPT, DISTANCE_ITEM, DISTANCE_LABEL, MENU,
                    QUIT_LINE, SIGHT_PROMPT, failure_line, line_of, result_line)
 
@@ -192,6 +193,13 @@ class Utf16Input(unittest.TestCase):
                     # The second mark begins a line of no number: the menu again.
                     self.assertEqual(output.decode("cp949"),
                                      MENU + result_line(BUSH_ITEM, "-5.000000") + MENU + MENU)
+
+    def test_half_a_unit_at_the_end_is_dropped(self):
+        for typed in (b"\xff\xfe1", b"\xff\xfe" + "2 40\n".encode("utf-16-le") + b"3"):
+            with self.subTest(typed=typed):
+                status, output = run_in_pieces([typed])
+                self.assertEqual(status, 0)
+                self.assertEqual(output.decode("cp949"), expected_output(typed))
 
     def test_without_a_mark_bytes_stay_bytes(self):
         # Its NUL bytes begin no number: the choice 2 is read, then each line
