@@ -26,6 +26,10 @@ unsigned digit_of(unsigned char c) { return static_cast<unsigned>(c) - '0'; }
 // readable and neither white space nor a digit (Byte_source's sentinel): the
 // scans stop there without checking the position at every byte, and a byte
 // after a digit is always readable.
+//   " 42\n" + sentinel      -> true, 42, "\n" left
+//   "-5\n" + sentinel       -> false, "-5\n" left
+//   " 1234567890 " + sentinel -> false, "1234567890 " left
+//   "42" + sentinel         -> false: a refill may bring more digits
 bool take_short_number(const unsigned char*& next, const unsigned char* end, std::int32_t& value) {
     const unsigned char* at = next;
     if (*at <= ' ') { // white space is all at or below it
