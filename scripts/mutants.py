@@ -65,13 +65,17 @@ MUTANTS = [
                  "correctly rounded value for every x, subnormals included"),
     # The formatter.
     M("src/result_format.cpp", "biased - 1075};", "biased - 1074};"),
-    M("src/result_format.cpp", "const bool negative = (bits >> 63) != 0;",
-      "const bool negative = (bits >> 62) != 0;"),
+    M("src/result_format.cpp", "char* out = buffer + (bits >> 63);",
+      "char* out = buffer + (bits >> 62 & 1);"),
     M("src/result_format.cpp", "+ (bit(scaled, shift - 1) ? 1 : 0);",
       "+ (bit(scaled, shift - 2) ? 1 : 0);"),
     M("src/result_format.cpp", "+ (bit(scaled, shift - 1) ? 1 : 0);",
       "+ (bit(scaled, shift - 1) ? 0 : 0);"),
-    M("src/result_format.cpp", "if (millionths == 1000000) {", "if (millionths > 1000000) {"),
+    M("src/result_format.cpp", "if (millionths == 1000000) {", "if (millionths > 1000000) {",
+      equivalent="the everyday path takes 2^-11 <= |value| < 2^43, so the general one sees "
+                 "shifts of 64 and more, where millionths <= 488, or of 9 and less, where "
+                 "millionths <= 998,047: the carry cannot happen, and stays for a general "
+                 "function's sake"),
     M("src/result_format.cpp", "} else if (shift < 74) {", "} else if (shift < 64) {"),
     M("src/result_format.cpp", "whole = shift < 64 ? d.mantissa >> shift : 0;",
       "whole = shift < 63 ? d.mantissa >> shift : 0;",

@@ -7,9 +7,8 @@
 
 namespace {
 
-// A double is (-1)^sign * mantissa * 2^exponent with mantissa < 2^53.
+// The magnitude of a double is mantissa * 2^exponent with mantissa < 2^53.
 struct Decoded {
-    bool negative;
     bool finite;
     std::uint64_t mantissa;
     int exponent;
@@ -20,14 +19,13 @@ Decoded decode(double value) {
     std::memcpy(&bits, &value, sizeof bits);
     const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    const bool negative = (bits >> 63) != 0;
     if (biased == 0x7FF) {
-        return {negative, false, fraction, 0};
+        return {false, fraction, 0};
     }
     if (biased == 0) {
-        return {negative, true, fraction, -1074}; // zero or subnormal
+        return {true, fraction, -1074}; // zero or subnormal
     }
-    return {negative, true, fraction | (std::uint64_t{1} << 52), biased - 1075};
+    return {true, fraction | (std::uint64_t{1} << 52), biased - 1075};
 }
 
 struct Uint128 {
