@@ -225,6 +225,8 @@ MUTANTS = [
       "    if (false) {\n        end_console_line(console);"),
     M("src/console.cpp", "    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));\n", "\n"),
     M("src/console.cpp", "            drop_input_until_quiet();\n", "\n"),
+    M("src/console.cpp", "std::time(nullptr) + drain_limit_s;",
+      "std::time(nullptr) + 100 * drain_limit_s;"),
     M("src/console.cpp", "    one_key.c_iflag &= ~static_cast<tcflag_t>(IXON);\n", "\n"),
     M("src/console.cpp", "if (tcsetattr(stdin_fd, TCSAFLUSH, &one_key) == 0) {",
       "if (tcsetattr(stdin_fd, TCSANOW, &one_key) == 0) {"),

@@ -17,9 +17,9 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <ctime>
 #include <poll.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -35,7 +35,7 @@ unsigned char input_buffer[(1 << 14) + 1]; // and the sentinel after the bytes r
 char output_buffer[1 << 14];
 
 // The one console, with all that it keeps between calls.
-Console standard_console;
+constinit Console standard_console = {};
 
 // Written once, after the platform blocks, on their read_input and write_fd.
 bool write_all(int fd, const char* bytes, std::size_t size);
@@ -152,7 +152,7 @@ using io_size = std::size_t;
 void find_terminals(Console& console) {
     console.input_is_terminal = isatty(stdin_fd) != 0;
     console.output_is_terminal = isatty(stdout_fd) != 0;
-    console.error_is_terminal = isatty(stderr_fd) != 0;
+    console.error_is_terminal = false; // standard error carries the locale's encoding either way
 }
 
 // Standard output and standard error, terminal or not, carry the locale's
@@ -202,23 +202,18 @@ extern "C" void stop_with_terminal_restored(int) {
 // How long the input must stay quiet after the key before the pause ends: a
 // paste reaches the terminal in pieces, and what arrives after the program
 // has ended would be read by the shell. However long the input goes on, the
-// pause ends after drain_limit_ms.
+// pause ends after two to three seconds: time's whole seconds are enough
+// here, and clock_gettime would add a symbol version that every start-up
+// checks.
 constexpr int quiet_ms = 100;
-constexpr int drain_limit_ms = 3000;
-
-long elapsed_ms(const timespec& since) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
-}
+constexpr std::time_t drain_limit_s = 3;
 
 // Reads and drops the terminal's input until none has come for quiet_ms.
 void drop_input_until_quiet() {
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    const std::time_t give_up = std::time(nullptr) + drain_limit_s;
     unsigned char dropped[256];
     pollfd input = {stdin_fd, POLLIN, 0};
-    while (elapsed_ms(start) < drain_limit_ms) {
+    while (std::time(nullptr) < give_up) {
         const int ready = poll(&input, 1, quiet_ms);
         if (ready < 0 && errno == EINTR) {
             continue;

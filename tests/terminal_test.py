@@ -188,6 +188,25 @@ class AtATerminal(unittest.TestCase):
         term.expect("LEFT[]STATUS:0")
         term.close()
 
+    def test_input_that_never_goes_quiet_ends_the_pause_within_three_seconds(self):
+        # A key held down: the drop after the key waits for quiet, but not
+        # for ever.
+        term = Terminal(LANG="C.UTF-8")
+        term.expect(MENU)
+        term.type(QUIT_LINE)
+        term.expect(PAUSE_PROMPT)
+        start = time.monotonic()
+        running = True
+        while running and time.monotonic() - start < 8:
+            term.type(b"x")
+            time.sleep(0.03)
+            running = term.is_running()
+        elapsed = time.monotonic() - start
+        self.assertFalse(running, "the pause still waits after 8 s of input")
+        self.assertGreater(elapsed, 1.5, "the pause ended without waiting for quiet")
+        self.assertLess(elapsed, 4.5)
+        term.close()
+
     def test_a_byte_order_mark_typed_first_is_passed_over(self):
         term = Terminal(LANG="C.UTF-8")
         term.expect(MENU)
