@@ -26,6 +26,9 @@ Input_form pass_over_byte_order_mark(Byte_source& source) {
         source.next += size;
         return true;
     };
+    if (source.next == source.end || *source.next < 0xEF) {
+        return Input_form::bytes; // no mark begins so: most input begins with a digit
+    }
     if (starts_with(utf16_le, sizeof utf16_le)) {
         return Input_form::utf16_le;
     }
