@@ -187,6 +187,7 @@ MUTANTS = [
       "const std::size_t low = form == Input_form::utf16_le ? 1 : 0;"),
     M("src/streams.cpp", "bytes[i] = high_byte == 0 && low_byte < 0x80 ? low_byte : 0x80;",
       "bytes[i] = low_byte < 0x80 ? low_byte : 0x80;"),
+    M("src/streams.cpp", "*source.next < 0xEF) {", "*source.next < 0xF0) {"),
     M("src/console.cpp", "            console.input_started = true;\n", "\n"),
     M("src/console.cpp", "console.input_form = pass_over_byte_order_mark(source);",
       "console.input_form = (pass_over_byte_order_mark(source), Input_form::bytes);"),

@@ -188,7 +188,7 @@ class AtATerminal(unittest.TestCase):
         term.expect("LEFT[]STATUS:0")
         term.close()
 
-    def test_input_that_never_goes_quiet_ends_the_pause_within_three_seconds(self):
+    def test_input_that_never_goes_quiet_still_ends_the_pause_in_a_few_seconds(self):
         # A key held down: the drop after the key waits for quiet, but not
         # for ever.
         term = Terminal(LANG="C.UTF-8")
