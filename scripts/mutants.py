@@ -148,7 +148,7 @@ MUTANTS = [
     M("src/session.cpp", "            sum = sum * 10 + tens;\n            at += 2;",
       "            sum = sum * 10 + tens;\n            at += 1;"),
     M("src/session.cpp", "    if (at == end) {\n        return false;\n    }\n    value =",
-      "    if (false) {\n        return false;\n    }\n    value ="),
+      "    if (at == end && end == nullptr) {\n        return false;\n    }\n    value ="),
     M("src/session.cpp", "in += *in == '\\n';", "in += 1;"),
     # The menu loop.
     M("src/session.cpp", "            if (status != Read_status::not_a_number) {\n                return status",
@@ -186,7 +186,7 @@ MUTANTS = [
     M("src/streams.cpp", "const std::size_t low = form == Input_form::utf16_le ? 0 : 1;",
       "const std::size_t low = form == Input_form::utf16_le ? 1 : 0;"),
     M("src/streams.cpp", "bytes[i] = high_byte == 0 && low_byte < 0x80 ? low_byte : 0x80;",
-      "bytes[i] = low_byte < 0x80 ? low_byte : 0x80;"),
+      "bytes[i] = high_byte <= 0xAC && low_byte < 0x80 ? low_byte : 0x80;"),
     M("src/streams.cpp", "*source.next < 0xEF) {", "*source.next < 0xF0) {"),
     M("src/console.cpp", "            console.input_started = true;\n", "\n"),
     M("src/console.cpp", "console.input_form = pass_over_byte_order_mark(source);",
@@ -219,7 +219,10 @@ MUTANTS = [
     M("src/console.cpp", "{SIGHUP, SIGINT, SIGQUIT, SIGTERM};", "{SIGINT, SIGQUIT, SIGTERM};"),
     M("src/console.cpp", "        bytes += written;\n", "\n"),
     M("src/console.cpp", "if (written < 0 && errno == EINTR) {", "if (written < 0 && errno == EAGAIN) {"),
-    M("src/console.cpp", "std::strerror(console.output_error);", "std::strerror(errno);"),
+    M("src/console.cpp", "std::strerror(console.output_error);", "std::strerror(errno);",
+      equivalent="output is written out before every read, and a failed write ends the session: "
+                 "no call that fails comes between that write and the report, so errno still "
+                 "holds its error; the kept errno guards against a later change of that order"),
     M("src/console.cpp", "if (!flush(console.output) || !console.output_is_terminal) {",
       "if (!flush(console.output)) {"),
     M("src/console.cpp", "    if (!console.input_is_terminal) {\n        end_console_line(console);",

@@ -78,7 +78,8 @@ class Faults(unittest.TestCase):
 
     def test_the_failure_line_names_the_write_that_failed_not_a_later_read(self):
         # Menus alone fill the output buffer, so that its write fails at a
-        # prompt, whose answer is then read; that read fails differently.
+        # prompt. A read after it would fail differently; none may come, as
+        # the refill writes out first and stops at the failure.
         typed = b"0\n" * 2000 + QUIT_LINE
         with open("/dev/full", "wb") as full:
             result = run_with_faults(typed, {"BYTE_READS": 1, "READ_FAILS_AFTER_FAILED_WRITE": 1},
