@@ -24,7 +24,10 @@ struct Text_entry {
 
 // Each row names its enum Text, and the build checks that the rows follow the
 // enum, so that a text added to one and not to the other, or out of its
-// place, stops the build.
+// place, stops the build. A text longer than text_block_size bytes in either
+// encoding stops it too, at TEXT_ENTRY for the text's row ("initializer-string
+// ... is too long"): raise text_block_size in texts.hpp, keeping it a
+// multiple of 16.
 constexpr Text_entry texts[] = {
     TEXT_ENTRY(menu, "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:"),
     TEXT_ENTRY(sight_prompt, "본인시야:"),
