@@ -177,7 +177,7 @@ MUTANTS = [
       "if (!source.refill(source)) {"),
     M("src/streams.cpp", "        source.next = source.end;\n", "\n"),
     M("src/streams.hpp", "    sink.size = 0;\n    return !sink.failed;", "    return !sink.failed;"),
-    M("src/streams.hpp", "if (size <= sink.capacity - sink.size) [[likely]] {",
+    M("src/streams.cpp", "if (size <= sink.capacity - sink.size) [[likely]] {",
       "if (size < sink.capacity - sink.size) [[likely]] {"),
     # The byte-order marks and UTF-16 input.
     M("src/streams.cpp", "starts_with(utf8, sizeof utf8);", "starts_with(utf8, 2);"),

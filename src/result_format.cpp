@@ -339,6 +339,8 @@ std::size_t format_result(double value, char* buffer) {
     *buffer = '-';
     char* out = buffer + (bits >> 63);
     // Exponents from -63 to -10 (biased 1012 to 1065): 2^-11 <= |value| < 2^43.
+    // Read straight from the bits, as one range check: decode would put its
+    // tests for infinities and subnormals before every result.
     const auto biased = static_cast<std::uint32_t>(bits >> 52 & 0x7FF);
     if (biased - 1012 <= 1065 - 1012) [[likely]] {
         const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1}

@@ -246,12 +246,9 @@ Read_status read_number(Byte_source& input, std::int32_t& value) {
     // White space and digits, scanned to the sentinel without a position
     // check, until a byte settles them; then the general reader takes over
     // wherever the quick one gave up.
-    if (take_short_number(next, input.end, value)) {
-        input.next = next;
-        return Read_status::number;
-    }
+    const bool taken = take_short_number(next, input.end, value);
     input.next = next;
-    return read_number_in_general(input, value);
+    return taken ? Read_status::number : read_number_in_general(input, value);
 }
 
 Read_status read_number_in_general(Byte_source& input, std::int32_t& value) {

@@ -54,9 +54,19 @@ std::size_t narrow_utf16(const unsigned char* units, std::size_t size, Input_for
     return count;
 }
 
-char* room_after_flush(Byte_sink& sink, std::size_t size) {
+namespace {
+
+// Returns where `size` more bytes can go in the buffer, after writing out what
+// waits if they would not fit behind it; null if that write failed, or had
+// failed before, or the buffer is smaller than `size`.
+char* room_for(Byte_sink& sink, std::size_t size) {
+    if (size <= sink.capacity - sink.size) [[likely]] {
+        return sink.buffer + sink.size;
+    }
     return flush(sink) && size <= sink.capacity ? sink.buffer : nullptr;
 }
+
+} // namespace
 
 void put_bytes(Byte_sink& sink, const char* bytes, std::size_t size) {
     if (char* const at = room_for(sink, size)) {

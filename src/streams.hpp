@@ -93,25 +93,10 @@ inline bool flush(Byte_sink& sink) {
     return !sink.failed;
 }
 
-// The slow half of room_for: writes out what waits in `sink`, then returns
-// the buffer if it holds `size` bytes, else null.
-char* room_after_flush(Byte_sink& sink, std::size_t size);
-
-// Returns where `size` more bytes can go in the buffer, after writing out what
-// waits if they would not fit behind it; null if that write failed, or had
-// failed before, or the buffer is smaller than `size`. The caller writes there
-// and adds to `size` what it wrote. A failed sink may still take bytes into
-// its buffer, but they are dropped: nothing reaches a drain again.
-inline char* room_for(Byte_sink& sink, std::size_t size) {
-    if (size <= sink.capacity - sink.size) [[likely]] {
-        return sink.buffer + sink.size;
-    }
-    return room_after_flush(sink, size);
-}
-
 // Appends `size` bytes to `sink`, writing out what waits first if they do not
 // fit. A piece that fits in the buffer thus reaches one drain whole, and a
-// drain never sees a character cut in two.
+// drain never sees a character cut in two. A failed sink may still take bytes
+// into its buffer, but they are dropped: nothing reaches a drain again.
 void put_bytes(Byte_sink& sink, const char* bytes, std::size_t size);
 
 // Appends `text` to `sink` in `encoding`.
