@@ -42,12 +42,16 @@ for preset in "${presets[@]}"; do
 done
 
 # The Debian packages that hold what goes into the artifacts' bytes: the
-# compilers and linkers, the C libraries and their start files, CMake and
-# CPack, the tools that pack and compress.
+# compilers and linkers, libgcc, the C libraries and their start files, CMake
+# and CPack, the tools that pack and compress.
 owner_of() { dpkg -S "$(realpath "$(command -v "$1")")" | cut -d: -f1; }
+owner_of_file() { dpkg -S "$(realpath "$1")" | cut -d: -f1; }
+libgcc_of() { owner_of_file "$("$1" -print-libgcc-file-name)"; }
 build_environment=(
   "$(owner_of x86_64-linux-gnu-g++)" "$(owner_of aarch64-linux-gnu-g++)"
   "$(owner_of i686-w64-mingw32-g++-posix)"
+  "$(libgcc_of x86_64-linux-gnu-g++)" "$(libgcc_of aarch64-linux-gnu-g++)"
+  "$(libgcc_of i686-w64-mingw32-g++-posix)"
   binutils-x86-64-linux-gnu binutils-aarch64-linux-gnu binutils-mingw-w64-i686
   libc6-dev libc6-dev-arm64-cross mingw-w64-i686-dev
   cmake cmake-data dpkg dpkg-dev gzip fakeroot

@@ -49,7 +49,7 @@ if [[ "${1:-}" == --tests ]]; then
   done
 fi
 run apt-get update -q
-run apt-get install -y -q "${packages[@]}"
+run apt-get install -y -q --no-install-recommends "${packages[@]}"
 
 if [[ "${1:-}" == --tests ]]; then
   # The Korean UTF-8 locale, in which the Windows console test runs wine.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "wide_multiply.hpp"
+
 namespace {
 
 // The magnitude of a double is mantissa * 2^exponent with mantissa < 2^53.
@@ -26,32 +28,6 @@ Decoded decode(double value) {
         return {true, fraction, -1074}; // zero or subnormal
     }
     return {true, fraction | (std::uint64_t{1} << 52), biased - 1075};
-}
-
-struct Uint128 {
-    std::uint64_t high;
-    std::uint64_t low;
-};
-
-// Returns a * b exactly: one instruction where the compiler has a 128-bit
-// type, else from 32-bit pieces, as on i686, whose compilers have none.
-Uint128 multiply(std::uint64_t a, std::uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-    __extension__ typedef unsigned __int128 Product;
-    const Product product = static_cast<Product>(a) * b;
-    return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
-#else
-    const std::uint64_t a_low = a & 0xFFFFFFFF, a_high = a >> 32;
-    const std::uint64_t b_low = b & 0xFFFFFFFF, b_high = b >> 32;
-    const std::uint64_t low_low = a_low * b_low;
-    const std::uint64_t high_low = a_high * b_low;
-    const std::uint64_t low_high = a_low * b_high;
-    // Below 3 * 2^32: the three terms of bits 32 to 63, with their carries.
-    const std::uint64_t middle =
-        (low_low >> 32) + (high_low & 0xFFFFFFFF) + (low_high & 0xFFFFFFFF);
-    return {a_high * b_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32),
-            (middle << 32) | (low_low & 0xFFFFFFFF)};
-#endif
 }
 
 // Returns bit `index` of `x`; requires index < 128.

@@ -1,21 +1,38 @@
 """The Linux programs as files, for any target: the Debian package's program
 loads libc alone, so that it starts as a C program does; the tarball's needs
 no library at all; both carry the hardening of a Debian build for their
-architecture. Run on a build folder's programs by CTest, and on the programs
-inside the release packages by scripts/check_reproducible.sh."""
+architecture, in the program's own code. Run on a build folder's programs by
+CTest, and on the programs inside the release packages by
+scripts/check_reproducible.sh. A case that cannot apply to a build says why
+it is skipped."""
 import os
 import re
+import struct
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
 PROGRAM = os.environ["SIGHTCALC"]
-STATIC_PROGRAM = os.environ["SIGHTCALC_STATIC"]
-HARDENED = os.environ.get("SIGHTCALC_HARDEN") == "ON"
-AARCH64 = os.environ.get("SIGHTCALC_AARCH64") == "1"
+STATIC_PROGRAM = os.environ.get("SIGHTCALC_STATIC")  # unset where static PIE does not link
+# The same programs before stripping, whose symbols name the program's own
+# functions; the programs themselves where they are not stripped.
+SYMBOLS = os.environ.get("SIGHTCALC_SYMBOLS", PROGRAM)
+STATIC_SYMBOLS = os.environ.get("SIGHTCALC_STATIC_SYMBOLS", STATIC_PROGRAM)
+# Set by the test presets of the tested builds and by the release check: the
+# hardening is what the packages ship, so it is asserted from the programs,
+# not taken from the build's own setting.
+HARDENED = os.environ.get("SIGHTCALC_EXPECT_HARDENED") == "ON"
 OBJDUMP = os.environ.get("SIGHTCALC_OBJDUMP", "objdump")
 BUILD_DIR = os.environ.get("SIGHTCALC_BUILD_DIR")  # unset for the packages' programs
+
+NO_STATIC = "this C library cannot start a static PIE: the build makes no tarball program"
+NOT_EXPECTED = "no hardening expected: run through a test preset (ctest --preset NAME)"
+
+# Functions of the program's own that an indirect branch reaches: main from
+# the C library's start-up, the stream callbacks from the menu loop.
+OWN_INDIRECT_TARGETS = ("main", "refill_from_stdin", "drain_to_stdout")
 
 
 def readelf(program, *options):
@@ -27,6 +44,71 @@ def needed(program):
     return re.findall(r"\(NEEDED\)\s+Shared library: \[(.*?)\]", readelf(program, "--dynamic"))
 
 
+def machine(program):
+    return re.search(r"Machine:\s+(.*)", readelf(program, "--file-header")).group(1).strip()
+
+
+def section_bytes(program, name):
+    """The bytes of ELF section `name` of `program` (64-bit or 32-bit, either byte order)."""
+    data = Path(program).read_bytes()
+    wide, order = data[4] == 2, "<" if data[5] == 1 else ">"
+    if wide:
+        shoff, = struct.unpack_from(order + "Q", data, 0x28)
+        shentsize, shnum, shstrndx = struct.unpack_from(order + "HHH", data, 0x3A)
+    else:
+        shoff, = struct.unpack_from(order + "I", data, 0x20)
+        shentsize, shnum, shstrndx = struct.unpack_from(order + "HHH", data, 0x2E)
+
+    def header(index):
+        at = shoff + index * shentsize
+        if wide:
+            name_at, _, _, _, offset, size = struct.unpack_from(order + "IIQQQQ", data, at)
+        else:
+            name_at, _, _, _, offset, size = struct.unpack_from(order + "IIIIII", data, at)
+        return name_at, offset, size
+
+    _, names_offset, _ = header(shstrndx)
+    for index in range(shnum):
+        name_at, offset, size = header(index)
+        end = data.index(b"\0", names_offset + name_at)
+        if data[names_offset + name_at:end].decode() == name:
+            return data[offset:offset + size]
+    raise AssertionError(f"{program} has no {name} section")
+
+
+def first_instruction(program, symbols, name):
+    """The first instruction of the function `name` of `symbols`, as it stands in `program`, whose code must be that of `symbols`."""
+    if symbols != program:
+        assert section_bytes(program, ".text") == section_bytes(symbols, ".text"), \
+            f"{program} does not hold the code of {symbols}"
+    def names_it(symbol):  # main itself, or a C++ name spelt <length><name> (no clone of it)
+        return symbol == name or (f"{len(name)}{name}E" in symbol and "." not in symbol)
+
+    found = [line.split() for line in readelf(symbols, "--syms").splitlines()
+             if re.search(r"\bFUNC\b", line) and names_it(line.split()[-1])]
+    assert found, f"{symbols} names no function {name}"
+    address = int(found[0][1], 16)
+    code = subprocess.run([OBJDUMP, "-d", "--no-show-raw-insn", f"--start-address={address}",
+                           f"--stop-address={address + 8}", program], capture_output=True,
+                          text=True, check=True).stdout
+    instructions = re.findall(r"^\s*[0-9a-f]+:\s+(.*)$", code, re.MULTILINE)
+    assert instructions, code
+    return instructions[0]
+
+
+def control_flow_marker(program):
+    """What marks a protected function's entry on `program`'s architecture, or
+    None where Debian's hardening has no control-flow protection."""
+    kind = machine(program)
+    if "X86-64" in kind or "80386" in kind:
+        return r"^endbr(64|32)\b"  # CET's landing pad for an indirect branch
+    if "AArch64" in kind:
+        # Branch protection: paciasp signs the return address (GCC writes it
+        # as its hint-space encoding, hint #25), bti c lands an indirect call.
+        return r"^(paciasp|bti\s+c|hint\s+#(0x19|25|0x22|34))\b"
+    return None
+
+
 class LinuxPrograms(unittest.TestCase):
     def test_the_package_program_needs_libc_alone(self):
         # Nothing of libstdc++, libm or libgcc_s, whose 64-bit division
@@ -36,13 +118,17 @@ class LinuxPrograms(unittest.TestCase):
                            readelf(PROGRAM, "--program-headers")).group(1)
         self.assertEqual([name for name in needed(PROGRAM) if name != loader], ["libc.so.6"])
 
+    @unittest.skipUnless(STATIC_PROGRAM, NO_STATIC)
     def test_the_tarball_program_needs_nothing_and_no_loader(self):
         self.assertEqual(needed(STATIC_PROGRAM), [])
         self.assertNotIn("INTERP", readelf(STATIC_PROGRAM, "--program-headers"))
 
-    @unittest.skipUnless(HARDENED, "built without SIGHTCALC_HARDEN")
+    def programs(self):
+        return [(PROGRAM, SYMBOLS)] + ([(STATIC_PROGRAM, STATIC_SYMBOLS)] if STATIC_PROGRAM else [])
+
+    @unittest.skipUnless(HARDENED, NOT_EXPECTED)
     def test_is_position_independent_with_read_only_relocations_bound_at_once(self):
-        for program in (PROGRAM, STATIC_PROGRAM):
+        for program, _ in self.programs():
             with self.subTest(program=program):
                 self.assertRegex(readelf(program, "--file-header"), r"Type:\s+DYN")
                 self.assertIn("GNU_RELRO", readelf(program, "--program-headers"))
@@ -50,28 +136,35 @@ class LinuxPrograms(unittest.TestCase):
                 self.assertRegex(dynamic, r"\(FLAGS\)\s+.*BIND_NOW")
                 self.assertRegex(dynamic, r"\(FLAGS_1\)\s+.*PIE")
 
-    @unittest.skipUnless(HARDENED, "built without SIGHTCALC_HARDEN")
+    @unittest.skipUnless(HARDENED, NOT_EXPECTED)
     def test_checks_its_stack(self):
         self.assertIn("__stack_chk_fail", readelf(PROGRAM, "--dyn-syms"))
-        if ".symtab" in readelf(STATIC_PROGRAM, "--section-headers"):  # not once stripped
-            self.assertIn("__stack_chk_fail", readelf(STATIC_PROGRAM, "--syms"))
+        if STATIC_PROGRAM:
+            self.assertIn("__stack_chk_fail", readelf(STATIC_SYMBOLS, "--syms"))
 
-    @unittest.skipUnless(HARDENED, "built without SIGHTCALC_HARDEN")
-    def test_protects_its_control_flow(self):
-        # x86's CET marks each indirect branch's target with endbr; arm64's
-        # branch protection signs return addresses with paciasp, which GCC
-        # writes as its hint-space encoding, hint #25.
-        marker = (r"\b(paciasp|hint\s+#0x19|hint\s+#25)\b" if AARCH64 else r"\bendbr(64|32)\b")
-        for program in (PROGRAM, STATIC_PROGRAM):
-            with self.subTest(program=program):
-                code = subprocess.run([OBJDUMP, "-d", program], capture_output=True, text=True,
-                                      check=True).stdout
-                self.assertRegex(code, marker)
+    @unittest.skipUnless(HARDENED, NOT_EXPECTED)
+    def test_protects_the_control_flow_of_its_own_code(self):
+        # The C library's start-up objects and, in the static program, the C
+        # library itself carry markers of their own: only the program's own
+        # functions tell whether it was built with the protection.
+        marker = control_flow_marker(PROGRAM)
+        if marker is None:
+            self.skipTest(f"Debian's hardening has no control-flow protection on {machine(PROGRAM)}")
+        for program, symbols in self.programs():
+            for function in OWN_INDIRECT_TARGETS:
+                with self.subTest(program=program, function=function):
+                    self.assertRegex(first_instruction(program, symbols, function), marker)
 
-    @unittest.skipUnless(BUILD_DIR, "a build folder's install")
-    def test_a_plain_install_puts_the_dynamic_program_in_bin(self):
+    @unittest.skipUnless(BUILD_DIR, "a build folder's install, not the packages' programs")
+    @unittest.skipUnless(STATIC_PROGRAM, NO_STATIC)
+    def test_a_plain_install_puts_the_dynamic_program_in_bin_whichever_is_newer(self):
         # The static program shares its file name, and stays out of a plain
-        # install whichever of the two was linked last.
+        # install whichever of the two was linked last: an install that took
+        # the newer of two files of one name would take it.
+        # Not later than need be: a file in the future stays "up to date" for
+        # the build tool until then.
+        newer = max(time.time(), os.stat(PROGRAM).st_mtime + 2)
+        os.utime(STATIC_PROGRAM, (newer, newer))
         with tempfile.TemporaryDirectory() as prefix:
             subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix],
                            capture_output=True, check=True)
