@@ -91,6 +91,31 @@ class Terminal:
     def close(self):
         os.close(self.fd)
 
+    def program(self):
+        """Under a shell: the program's pid, the shell's child that has not
+        ended; None once it has."""
+        for pid in map(int, filter(str.isdigit, os.listdir("/proc"))):
+            state = process_state(pid)
+            if state and state[1] == self.pid and state[0] != "Z":
+                return pid
+        return None
+
+    def program_state(self):
+        """Under a shell: the program's state as the kernel has it, "S" while it
+        waits and "T" while it is stopped; None once it has ended."""
+        program = self.program()
+        return process_state(program)[0] if program else None
+
+
+def process_state(pid):
+    """The kernel's state letter of `pid` and its parent's pid, or None once gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return fields[0], int(fields[1])
+
 
 class AtATerminal(unittest.TestCase):
     def test_prompts_appear_before_each_answer_and_the_pause_takes_one_key(self):
@@ -188,6 +213,40 @@ class AtATerminal(unittest.TestCase):
         term.expect("LEFT[]STATUS:0")
         term.close()
 
+    def test_a_single_key_ends_the_pause_at_once(self):
+        # The drop after the key waits only for the input to go quiet, a
+        # moment, not for its limit.
+        term = Terminal(LANG="C.UTF-8")
+        term.expect(MENU)
+        term.type(QUIT_LINE)
+        term.expect(PAUSE_PROMPT)
+        start = time.monotonic()
+        term.type(b"x")
+        self.assertEqual(term.exit_status(), 0)
+        self.assertLess(time.monotonic() - start, 0.8, "a single key must end the pause promptly")
+        term.close()
+
+    def test_what_is_still_arriving_when_the_drain_gives_up_is_dropped_too(self):
+        # The program held up (a loaded machine) while a paste goes on: once
+        # past the drain's limit, what has piled up is dropped, not left for
+        # the shell.
+        term = Terminal('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8")
+        term.expect(MENU)
+        term.type(QUIT_LINE)
+        term.expect(PAUSE_PROMPT)
+        term.type(b"x")
+        time.sleep(0.02)
+        program = term.program()
+        os.kill(program, signal.SIGSTOP)
+        try:
+            for _ in range(4):
+                term.type(b"echo typed-too-late\n" * 16)
+            time.sleep(4)  # past the drain's limit
+        finally:
+            os.kill(program, signal.SIGCONT)
+        term.expect("LEFT[]STATUS:0")
+        term.close()
+
     def test_input_that_never_goes_quiet_still_ends_the_pause_in_a_few_seconds(self):
         # A key held down: the drop after the key waits for quiet, but not
         # for ever.
@@ -240,13 +299,17 @@ class AtATerminal(unittest.TestCase):
         for _ in range(2):  # and once more, from the resumed pause
             term.type(b"\x1a")  # Ctrl-Z
             term.expect("STOPPED:148")
+            self.assertEqual(term.program_state(), "T")
             self.assertEqual(termios.tcgetattr(term.fd), term.settings,
                              "the stopped program must leave the terminal as it found it")
             term.type(b"\n")  # on to fg
             self.wait_for_one_key_mode(term)
-        time.sleep(0.3)
-        term.expect("", timeout=0)
-        self.assertNotIn(b"STATUS", term.seen, "the resumed pause must still wait for a key")
+            # Still in the pause a while later: running, not stopped, not ended.
+            time.sleep(0.5)
+            self.assertIn(term.program_state(), ("S", "R"), "fg must bring back the waiting pause")
+            self.assertFalse(termios.tcgetattr(term.fd)[3] & termios.ICANON)
+            term.expect("", timeout=0)
+            self.assertNotIn(b"STOPPED", term.seen, "the resumed pause ended without a key")
         term.type(b"x")
         term.expect("STATUS:0")
         term.close()
