@@ -41,15 +41,16 @@ can_be_root() {
 
 # Prints the wine server's path: Debian 12 puts it on PATH as wineserver,
 # Debian 13 as wineserver-stable, and unstable only in wine's own folder.
+# ROOT, if given, is a folder that stands for / (the tests' fake roots).
 find_wineserver() {
-  local candidate
+  local root=${1:-} candidate
   for candidate in wineserver wineserver-stable; do
     command -v "$candidate" && return
   done
   for candidate in /usr/lib/wine/wineserver /usr/lib/wine/wineserver32 \
       /usr/lib/wine/wineserver64 /usr/lib/i386-linux-gnu/wine/wineserver \
       /usr/lib/x86_64-linux-gnu/wine/wineserver; do
-    [[ -x "$candidate" ]] && echo "$candidate" && return
+    [[ -x "$root$candidate" ]] && echo "$root$candidate" && return
   done
   return 1
 }

@@ -2,14 +2,15 @@
 """Breaks the program on purpose, one mutant at a time, and checks that the
 test suites notice.
 
-Each mutant below is a plausible fault, a one-line change to the source.
-For each, the script
-applies it alone to a copy of the tree, builds, and runs the native suite;
-where that passes, the Windows suite under wine too, and for a mutant that
-only another target can see, that target's suite (arm64 under qemu, for
-the fused multiply-add). A mutant that no suite
-catches is a hole in the tests, unless it is listed as equivalent: a change
-that cannot alter what the program does, with the reason why.
+Each mutant below is a plausible fault, a one-line change to the source, the
+build, the presets, a script or the packaging. For each, the script applies
+it alone to a copy of the tree, builds, and runs the native suite; where that
+passes, the Windows suite under wine too, and for a mutant that only another
+target can see, that target's suite (arm64 under qemu, for the fused
+multiply-add). A fault that no suite can see names instead the command of
+what CI runs that must catch it (the release check, say). A mutant that is
+not caught is a hole in the tests, unless it is listed as equivalent: a
+change that cannot alter what the program does, with the reason why.
 
     scripts/mutants.py            every mutant
     scripts/mutants.py 3 17       only those (numbers from --list)
@@ -17,9 +18,9 @@ that cannot alter what the program does, with the reason why.
 
 Needs what scripts/check.sh needs; without the Windows tools, mutants that
 only the Windows suite can see are reported as not caught. Not part of CI,
-which takes only --list, to check that every mutant's line is still there: a
-full run builds and tests the tree once a mutant (the README gives a run's
-figures).
+which takes only --list, to check that every mutant's line is still there
+(each one that is not is named, with its file, in one run): a full run builds
+and tests the tree once a mutant (the README gives a run's figures).
 """
 import os
 import shutil
@@ -34,11 +35,15 @@ JOBS = str(os.cpu_count() or 2)
 
 class Mutant:
     """`also` names presets beyond the native and Windows suites that can see
-    the mutant, run after them: a target that the mutant touches alone."""
+    the mutant, run after them: a target that the mutant touches alone.
+    `command`, for a fault in a script, a preset or the packaging that the
+    suites cannot see, is the shell command of what CI runs that must catch
+    it, run in the mutated tree (a git clone with the fault committed)
+    instead of the suites."""
 
-    def __init__(self, path, before, after, equivalent=None, also=()):
+    def __init__(self, path, before, after, equivalent=None, also=(), command=None):
         self.path, self.before, self.after, self.equivalent = path, before, after, equivalent
-        self.also = list(also)
+        self.also, self.command = list(also), command
 
 
 M = Mutant
@@ -94,9 +99,11 @@ MUTANTS = [
       "millionths * (UINT32_MAX / 10000);"),
     M("src/result_format.cpp", "d.mantissa == 0 ? append(out, \"inf\", 3)",
       "d.mantissa != 0 ? append(out, \"inf\", 3)"),
-    M("src/result_format.cpp", "(middle << 32) | (low_low & 0xFFFFFFFF)};",
-      "(middle << 32) | (low_low >> 32)};"),  # the 32-bit pieces: only the Windows build has them
-    M("src/result_format.cpp", "(low_high >> 32) + (middle >> 32),", "(low_high >> 32),"),
+    # The 32-bit pieces of the product, which i686 and Windows use, against
+    # the 128-bit product in every suite.
+    M("src/wide_multiply.hpp", "(middle << 32) | (low_low & 0xFFFFFFFF)};",
+      "(middle << 32) | (low_low >> 32)};"),
+    M("src/wide_multiply.hpp", "(low_high >> 32) + (middle >> 32),", "(low_high >> 32),"),
     M("src/result_format.cpp", "    write_decimals(out, millionths);\n    return out + 6;",
       "    write_decimals(out, millionths);\n    return out + 5;"),
     # The formatter's everyday path, against the exact reference.
@@ -266,20 +273,25 @@ def run(command, cwd, log):
 
 
 def suite_fails(tree, preset, log):
-    """Builds `preset` in `tree` and runs its tests; returns None if all
+    """Builds `preset` in `tree` and runs its tests through its test preset,
+    which gives them what they expect of the build; returns None if all
     pass, else what failed."""
-    build = tree / "build" / preset
-    if not run(["cmake", "--build", str(build), "-j", JOBS], tree, log):
+    if not run(["cmake", "--build", "--preset", preset, "-j", JOBS], tree, log):
         return f"{preset} build"  # a mutant should build: look at the log
-    if not run(["ctest", "--test-dir", str(build), "-j", JOBS, "--timeout", "120",
-                "--stop-on-failure", "--output-on-failure"], tree, log):
+    if not run(["ctest", "--preset", preset, "-j", JOBS, "--stop-on-failure"], tree, log):
         return preset
     return None
+
+
+def command_fails(tree, command, log):
+    """Runs the shell `command` in `tree`; returns None if it passes, else its name."""
+    return None if run(["bash", "-c", command], tree, log) else command.split()[0]
 
 
 PRESET_TOOLS = {
     "win32": ("i686-w64-mingw32-g++-posix", "wine"),
     "aarch64": ("aarch64-linux-gnu-g++", "qemu-aarch64"),
+    "s390x": ("s390x-linux-gnu-g++", "qemu-s390x"),
 }
 
 
@@ -287,20 +299,41 @@ def have_tools(preset):
     return all(shutil.which(tool) for tool in PRESET_TOOLS.get(preset, ()))
 
 
-def main():
-    for mutant in MUTANTS:
-        count = (ROOT / mutant.path).read_text().count(mutant.before)
+def missing_anchors():
+    """One line for each mutant whose line is not in its file exactly once."""
+    problems = []
+    for number, mutant in enumerate(MUTANTS, 1):
+        path = ROOT / mutant.path
+        count = path.read_text().count(mutant.before) if path.exists() else 0
         if count != 1:
-            sys.exit(f"{mutant.path}: {mutant.before!r} occurs {count} times, not once")
+            first_line = mutant.before.strip().splitlines()[0] if mutant.before.strip() else ""
+            problems.append(f"scripts/mutants.py: mutant {number} looks for {first_line!r} in "
+                            f"{mutant.path}, which holds it {count} times, not once: bring its "
+                            f"`before` (and `after`) up to date, or remove it with its fault")
+    return problems
+
+
+def git(tree, *args):
+    subprocess.run(["git", "-C", str(tree), *args], check=True, capture_output=True)
+
+
+def main():
+    problems = missing_anchors()
+    if problems:
+        sys.exit("\n".join(problems))
     args = sys.argv[1:]
     if args == ["--list"]:
         for number, mutant in enumerate(MUTANTS, 1):
-            print(f"{number:3} {mutant.path}: {mutant.before.strip()!r} -> {mutant.after.strip()!r}")
+            catcher = f"  [{mutant.command}]" if mutant.command else ""
+            print(f"{number:3} {mutant.path}: {mutant.before.strip()!r} -> "
+                  f"{mutant.after.strip()!r}{catcher}")
         return 0
     chosen = [int(a) for a in args] or list(range(1, len(MUTANTS) + 1))
 
-    presets = ["check"] + (["win32"] if have_tools("win32") else [])
-    extra = sorted({p for n in chosen for p in MUTANTS[n - 1].also if have_tools(p)})
+    in_suites = [n for n in chosen if not MUTANTS[n - 1].command]
+    presets = (["check"] + (["win32"] if have_tools("win32") else [])) if in_suites else []
+    extra = sorted({p for n in in_suites for p in MUTANTS[n - 1].also if have_tools(p)})
+    commands = sorted({MUTANTS[n - 1].command for n in chosen} - {None})
     with tempfile.TemporaryDirectory(prefix="sightcalc-mutants-") as scratch:
         tree = Path(scratch) / "tree"
         files = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, capture_output=True,
@@ -308,12 +341,20 @@ def main():
         for name in filter(None, files):
             (tree / name).parent.mkdir(parents=True, exist_ok=True)
             shutil.copy2(ROOT / name, tree / name)
+        # A repository of its own, for the scripts that build from a commit.
+        git(tree, "init", "-q")
+        git(tree, "add", "-A")
+        git(tree, "-c", "user.name=mutants", "-c", "user.email=mutants@localhost",
+            "commit", "-q", "-m", "unchanged")
         log_path = Path(scratch) / "log.txt"
         with open(log_path, "w") as log:
             for preset in presets + extra:
                 run(["cmake", "--preset", preset], tree, log)
                 if suite_fails(tree, preset, log):
                     sys.exit(f"the unchanged tree fails its {preset} suite; see a run by hand")
+            for command in commands:
+                if command_fails(tree, command, log):
+                    sys.exit(f"the unchanged tree fails `{command}`; see a run by hand")
 
         missed, equivalent_seen = [], []
         for number in chosen:
@@ -323,10 +364,16 @@ def main():
             source.write_text(original.replace(mutant.before, mutant.after))
             caught_by = None
             with open(log_path, "w") as log:
-                for preset in presets + [p for p in mutant.also if p in extra]:
-                    caught_by = suite_fails(tree, preset, log)
-                    if caught_by:
-                        break
+                if mutant.command:
+                    git(tree, "-c", "user.name=mutants", "-c", "user.email=mutants@localhost",
+                        "commit", "-q", "-a", "-m", f"mutant {number}")
+                    caught_by = command_fails(tree, mutant.command, log)
+                    git(tree, "reset", "-q", "--hard", "HEAD~1")
+                else:
+                    for preset in presets + [p for p in mutant.also if p in extra]:
+                        caught_by = suite_fails(tree, preset, log)
+                        if caught_by:
+                            break
             source.write_text(original)
             label = f"{number:3} {mutant.path}: {mutant.after.strip()!r}"
             if caught_by:
@@ -344,7 +391,7 @@ def main():
     print(f"\n{total} mutants: {total - len(missed) - len(equivalent_seen)} caught, "
           f"{len(equivalent_seen)} equivalent, {len(missed)} not caught"
           + (f" ({' '.join(map(str, missed))})" if missed else "")
-          + ("" if "win32" in presets else "; the Windows suite was not run"))
+          + ("" if "win32" in presets or not in_suites else "; the Windows suite was not run"))
     return 1 if missed else 0
 
 

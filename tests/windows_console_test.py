@@ -205,21 +205,33 @@ class WindowsConsole(unittest.TestCase):
             os.close(fd)
 
     def test_more_output_between_two_reads_than_a_console_write_holds(self):
-        # One long line of requests: every result reaches the console.
-        requests = 60
-        pid, fd = self.start_at_console()
-        try:
-            seen = self.read_until(fd, MENU)
-            self.wait_for_raw_terminal(fd)
-            os.write(fd, line_of(*[BUSH_ITEM, 4] * requests, end="\r"))
-            result = result_line(BUSH_ITEM, "-23.000000") + MENU
-            seen = self.read_until(fd, result * requests, seen, timeout=120)
-            os.write(fd, line_of(QUIT_ITEM, end="\r"))
-            time.sleep(1)
-            os.write(fd, b"x")
-            self.assertEqual(self.exit_status(pid, timeout=30), 0)
-        finally:
-            os.close(fd)
+        # One long line of requests: every result reaches the console whole.
+        # The program's output buffer holds 16 KiB, and the door to the
+        # console takes up to a full buffer at a time. After the menu, which
+        # the first read writes out, 75 requests of item 2 for a sight of 100
+        # (108 bytes of UTF-8 each) and 76 for 1000 (109 bytes) fill it
+        # exactly: the piece that reaches the console is the buffer, whole.
+        filling = [(100, "25.000000")] * 75 + [(1000, "475.000000")] * 76
+        self.assertEqual(sum(len((result_line(BUSH_ITEM, digits) + MENU).encode())
+                             for _, digits in filling), 1 << 14)
+        cases = {"60 short requests": [(4, "-23.000000")] * 60,
+                 "a full output buffer": filling}
+        for name, requests in cases.items():
+            with self.subTest(name):
+                pid, fd = self.start_at_console()
+                try:
+                    seen = self.read_until(fd, MENU)
+                    self.wait_for_raw_terminal(fd)
+                    os.write(fd, line_of(*[n for sight, _ in requests for n in (BUSH_ITEM, sight)],
+                                         end="\r"))
+                    shown = "".join(result_line(BUSH_ITEM, digits) + MENU for _, digits in requests)
+                    seen = self.read_until(fd, shown, seen, timeout=120)
+                    os.write(fd, line_of(QUIT_ITEM, end="\r"))
+                    time.sleep(1)
+                    os.write(fd, b"x")
+                    self.assertEqual(self.exit_status(pid, timeout=30), 0)
+                finally:
+                    os.close(fd)
 
     def test_each_prompt_reaches_a_program_on_the_other_end_of_two_pipes(self):
         program = subprocess.Popen(EMULATOR + [PROGRAM], stdin=subprocess.PIPE,

@@ -1,0 +1,140 @@
+"""The rules of scripts/check.sh and scripts/lib.sh, on fakes: check.sh run
+in a copy of the scripts whose suites are stubs, on a PATH that holds what a
+case says and an architecture that a stub dpkg gives; find_wineserver in fake
+roots laid out as each Debian release lays out wine."""
+import os
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+
+# Every command that check.sh's suites require, as stubs; the lines that the
+# suites' own commands would print are not the rules' business.
+REQUIRED = ["cmake", "ninja", "g++", "python3", "clang++", "aarch64-linux-gnu-g++", "qemu-aarch64",
+            "s390x-linux-gnu-g++", "qemu-s390x", "i686-linux-gnu-g++",
+            "i686-w64-mingw32-g++-posix", "wine", "wineserver", "debootstrap", "dpkg-shlibdeps",
+            "git", "lintian", "fakeroot"]
+# What the scripts themselves run, taken from the machine.
+REAL = ["bash", "mktemp", "rm", "dirname", "id", "sudo", "env"]
+# A stub logs its command line, and fails if that is $FAKE_FAILING.
+STUB = '#!/bin/sh\necho "${0##*/} $*" >>"$FAKE_LOG"\n[ "${0##*/} $*" != "$FAKE_FAILING" ]\n'
+
+
+class CheckScriptRules(unittest.TestCase):
+    def run_check(self, architecture, missing=(), failing="none", allow_skips=False):
+        """Runs check.sh on fakes; returns its status, its summary lines and
+        the commands its suites ran."""
+        with tempfile.TemporaryDirectory() as scratch:
+            scratch = Path(scratch)
+            scripts = scratch / "tree" / "scripts"
+            scripts.mkdir(parents=True)
+            for name in ("check.sh", "lib.sh"):
+                (scripts / name).write_text((ROOT / "scripts" / name).read_text())
+            for name in ("check_old_linux.sh", "check_reproducible.sh"):
+                (scripts / name).write_text(STUB)
+                (scripts / name).chmod(0o755)
+            bin_dir = scratch / "bin"
+            bin_dir.mkdir()
+            for name in REQUIRED:
+                if name not in missing:
+                    (bin_dir / name).write_text(STUB)
+                    (bin_dir / name).chmod(0o755)
+            (bin_dir / "dpkg").write_text(f"#!/bin/sh\necho {architecture}\n")
+            (bin_dir / "dpkg").chmod(0o755)
+            for name in REAL:
+                for folder in ("/usr/bin", "/bin", "/usr/sbin"):
+                    if Path(folder, name).exists():
+                        (bin_dir / name).symlink_to(Path(folder, name))
+                        break
+            log = scratch / "log"
+            log.touch()
+            result = subprocess.run(
+                ["/bin/bash", str(scripts / "check.sh")] + (["--allow-skips"] if allow_skips else []),
+                env={"PATH": str(bin_dir), "FAKE_LOG": str(log), "FAKE_FAILING": failing,
+                     "HOME": str(scratch)},
+                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+            summary = result.stdout.split("Suites:\n", 1)[-1]
+            return result.returncode, summary, log.read_text()
+
+    def assert_line(self, summary, line):
+        self.assertIn("  " + line, summary.splitlines(), summary)
+
+    def test_an_amd64_machine_runs_the_i386_suites(self):
+        status, summary, ran = self.run_check("amd64", allow_skips=True)
+        self.assertEqual(status, 0, summary)
+        self.assert_line(summary, "passed       i686")
+        self.assert_line(summary, "passed       win32")
+        self.assertIn("cmake --workflow --preset i686", ran)
+        self.assertIn("cmake --workflow --preset win32", ran)
+        self.assertNotIn("not here", summary)
+
+    def test_a_missing_tool_on_amd64_is_a_skip_never_not_here(self):
+        status, summary, _ = self.run_check("amd64", missing=["i686-linux-gnu-g++", "wine"],
+                                            allow_skips=True)
+        self.assertEqual(status, 0, summary)
+        self.assert_line(summary, "skipped      i686: missing i686-linux-gnu-g++")
+        self.assert_line(summary, "skipped      win32: missing wine")
+        self.assertNotIn("not here", summary)
+
+    def test_an_arm64_machine_names_what_it_cannot_run_and_builds_the_windows_program(self):
+        status, summary, ran = self.run_check("arm64", allow_skips=True)
+        self.assertEqual(status, 0, summary)
+        for suite in ("i686", "win32 tests", "reproducible"):
+            self.assertTrue(any(line.startswith(f"  not here     {suite}: ")
+                                for line in summary.splitlines()), summary)
+        self.assert_line(summary, "passed       win32 build")
+        self.assertIn("cmake --workflow --preset win32-build", ran)
+        self.assertNotIn("--preset i686", ran)
+
+    def test_a_skip_fails_the_run_unless_skips_are_allowed(self):
+        for allow_skips, expected in ((False, 1), (True, 0)):
+            with self.subTest(allow_skips=allow_skips):
+                status, summary, ran = self.run_check("amd64", missing=["qemu-s390x"],
+                                                      allow_skips=allow_skips)
+                self.assertEqual(status, expected, summary)
+                self.assert_line(summary, "skipped      s390x: missing qemu-s390x")
+                self.assertNotIn("--preset s390x", ran)
+
+    def test_a_failed_suite_fails_the_run_even_with_skips_allowed(self):
+        status, summary, _ = self.run_check("amd64", failing="cmake --workflow --preset check",
+                                            allow_skips=True)
+        self.assertEqual(status, 1, summary)
+        self.assert_line(summary, "FAILED       check")
+        self.assert_line(summary, "passed       sanitize")
+
+
+class FindWineserver(unittest.TestCase):
+    def find(self, root):
+        return subprocess.run(
+            ["/bin/bash", "-c", 'source "$0"; find_wineserver "$1"', str(ROOT / "scripts/lib.sh"),
+             str(root)], env={"PATH": f"{root}/usr/bin"}, capture_output=True, text=True)
+
+    def test_finds_the_wine_server_in_each_layout_of_debian(self):
+        layouts = [
+            "usr/bin/wineserver",                      # Debian 12: on PATH
+            "usr/bin/wineserver-stable",               # Debian 13
+            "usr/lib/wine/wineserver",                 # wine's own folder
+            "usr/lib/i386-linux-gnu/wine/wineserver",  # unstable: the i386 folder alone
+        ]
+        for layout in layouts:
+            with self.subTest(layout), tempfile.TemporaryDirectory() as root:
+                server = Path(root, layout)
+                server.parent.mkdir(parents=True)
+                Path(root, "usr/bin").mkdir(parents=True, exist_ok=True)
+                server.write_text("#!/bin/sh\n")
+                server.chmod(0o755)
+                found = self.find(root)
+                self.assertEqual(found.returncode, 0, found.stderr)
+                self.assertEqual(found.stdout, f"{server}\n")
+
+    def test_fails_where_there_is_none(self):
+        with tempfile.TemporaryDirectory() as root:
+            Path(root, "usr/bin").mkdir(parents=True)
+            found = self.find(root)
+            self.assertEqual((found.returncode, found.stdout), (1, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
