@@ -260,6 +260,42 @@ MUTANTS = [
       "report_failure_line(console, report.buffer, 0);"),
     M("src/console.cpp", "encoding_for_locale(std::getenv(\"LC_ALL\"), std::getenv(\"LC_CTYPE\"), std::getenv(\"LANG\"));",
       "encoding_for_locale(std::getenv(\"LC_ALL\"), nullptr, std::getenv(\"LANG\"));"),
+    # The hardening that the packages ship, seen in the program's own code
+    # by the tested builds' suites.
+    M("CMakeLists.txt", "    add_compile_options(-fcf-protection)\n", "    add_compile_options()\n"),
+    M("CMakeLists.txt", "add_compile_options(-mbranch-protection=standard)",
+      "add_compile_options(-mbranch-protection=none)", also=["aarch64"]),
+    M("CMakePresets.json",
+      '"SIGHTCALC_WARNINGS_AS_ERRORS": "ON",\n        "SIGHTCALC_HARDEN": "ON"\n      }\n    },\n'
+      '    {\n      "name": "instrumented"',
+      '"SIGHTCALC_WARNINGS_AS_ERRORS": "ON"\n      }\n    },\n    {\n      "name": "instrumented"'),
+    # A toolchain gone astray: the Windows suite would test the native program.
+    M("CMakePresets.json", '"inherits": ["tested", "target-win32"],', '"inherits": ["tested"],'),
+    # The files checks where static PIE does not link.
+    M("tests/CMakeLists.txt", "if(NOT WIN32 AND NOT SIGHTCALC_SANITIZE) # a sanitizer",
+      "if(TARGET sightcalc_static) # a sanitizer", also=["s390x"]),
+    # A plain install, whichever program is the newer file.
+    M("packaging/packaging.cmake", "COMPONENT static_program EXCLUDE_FROM_ALL)",
+      "COMPONENT static_program)"),
+    # The pause: after fg, a single key, the drain's limit; a full buffer at
+    # a Windows console.
+    M("src/console.cpp", "while (read(stdin_fd, key, sizeof key) < 0 && errno == EINTR) {",
+      "if (read(stdin_fd, key, sizeof key) < 0 && errno == EINTR) {"),
+    M("src/console.cpp", "constexpr int quiet_ms = 100;", "constexpr int quiet_ms = 3000;"),
+    M("src/console.cpp", "    tcflush(stdin_fd, TCIFLUSH);\n", "\n"),
+    M("src/console.cpp", "const int count = size <= std::size(units)",
+      "const int count = size < std::size(units)"),
+    # check.sh's own rules and the wine server's layouts.
+    M("scripts/check.sh", "[[ $architecture == amd64 ]] && runs_i386=true",
+      "[[ $architecture == i386 ]] && runs_i386=true"),
+    M("scripts/check.sh", "  if ! $allow_skips; then", "  if false; then"),
+    M("scripts/lib.sh", "/usr/lib/wine/wineserver64 /usr/lib/i386-linux-gnu/wine/wineserver \\\n",
+      "/usr/lib/wine/wineserver64 \\\n"),
+    # What the release records.
+    M("scripts/release.sh", "  libc6-dev libc6-dev-arm64-cross mingw-w64-i686-dev\n",
+      "  libc6-dev-arm64-cross mingw-w64-i686-dev\n", command="scripts/check_reproducible.sh"),
+    M("scripts/release.sh", 'buildinfo="sightcalc_${version}.buildinfo"',
+      'buildinfo="sightcalc_${version%.*}.buildinfo"', command="scripts/check_reproducible.sh"),
     # The entry.
     M("src/main.cpp", "case Session_end::end_of_input: end_console_line(console); break;",
       "case Session_end::end_of_input: pause_console(console); break;"),
@@ -272,10 +308,13 @@ def run(command, cwd, log):
     return result.returncode == 0
 
 
-def suite_fails(tree, preset, log):
+def suite_fails(tree, preset, log, fresh=False):
     """Builds `preset` in `tree` and runs its tests through its test preset,
     which gives them what they expect of the build; returns None if all
-    pass, else what failed."""
+    pass, else what failed. `fresh` configures anew first: a build reads the
+    presets only then."""
+    if fresh and not run(["cmake", "--preset", preset, "--fresh"], tree, log):
+        return f"{preset} configure"
     if not run(["cmake", "--build", "--preset", preset, "-j", JOBS], tree, log):
         return f"{preset} build"  # a mutant should build: look at the log
     if not run(["ctest", "--preset", preset, "-j", JOBS, "--stop-on-failure"], tree, log):
@@ -370,11 +409,17 @@ def main():
                     caught_by = command_fails(tree, mutant.command, log)
                     git(tree, "reset", "-q", "--hard", "HEAD~1")
                 else:
-                    for preset in presets + [p for p in mutant.also if p in extra]:
-                        caught_by = suite_fails(tree, preset, log)
+                    fresh = mutant.path == "CMakePresets.json"
+                    used = presets + [p for p in mutant.also if p in extra]
+                    for preset in used:
+                        caught_by = suite_fails(tree, preset, log, fresh)
                         if caught_by:
                             break
             source.write_text(original)
+            if not mutant.command and fresh:
+                with open(log_path, "a") as log:
+                    for preset in used:
+                        run(["cmake", "--preset", preset, "--fresh"], tree, log)
             label = f"{number:3} {mutant.path}: {mutant.after.strip()!r}"
             if caught_by:
                 print(f"caught by {caught_by:11} {label}", flush=True)
