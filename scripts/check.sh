@@ -80,6 +80,16 @@ not_here() {
 
 workflow() { cmake --workflow --preset "$1"; }
 
+# Whether LeakSanitizer can run here: it stops any program traced by ptrace,
+# as qemu-user's emulation of a whole machine does. A probe that does not
+# build decides nothing.
+leak_detection_runs() {
+  echo 'int main() { return 0; }' |
+    g++ -fsanitize=address -x c++ - -o "$scratch/leak_probe" >/dev/null 2>&1 || return 0
+  local said
+  said=$(ASAN_OPTIONS=detect_leaks=1 "$scratch/leak_probe" 2>&1) || [[ $said != *LeakSanitizer* ]]
+}
+
 architecture=$(host_architecture)
 runs_i386=false
 [[ $architecture == amd64 ]] && runs_i386=true
@@ -87,8 +97,13 @@ runs_i386=false
 suite transcripts "python3" python3 tests/support/update_transcripts.py --check
 suite "fault anchors" "python3" python3 scripts/mutants.py --list >/dev/null
 suite check "cmake ninja g++ python3" workflow check
-suite sanitize "cmake ninja g++ python3" workflow sanitize
-suite fuzz "cmake ninja clang++ libFuzzer" workflow fuzz
+without_leaks=""
+if ! leak_detection_runs; then
+  export SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by the sanitize and fuzz test presets
+  without_leaks=" (without leak detection: LeakSanitizer cannot run on this machine)"
+fi
+suite "sanitize$without_leaks" "cmake ninja g++ python3" workflow sanitize
+suite "fuzz$without_leaks" "cmake ninja clang++ libFuzzer" workflow fuzz
 suite bench "cmake ninja g++ libbenchmark" workflow bench
 suite aarch64 "aarch64-linux-gnu-g++ qemu-aarch64" workflow aarch64
 suite s390x "s390x-linux-gnu-g++ qemu-s390x" workflow s390x

@@ -118,7 +118,20 @@ void open_input(const Console& console) {
 }
 
 int read_input(void* buffer, io_size size) { return _read(stdin_fd, buffer, size); }
-int write_fd(int fd, const void* bytes, io_size size) { return _write(fd, bytes, size); }
+
+// A pipe whose reader has gone fails a write with ERROR_NO_DATA (under wine,
+// ERROR_PIPE_NOT_CONNECTED), which the CRT reports as EINVAL: the reason a
+// user can act on is the closed pipe.
+int write_fd(int fd, const void* bytes, io_size size) {
+    const int written = _write(fd, bytes, size);
+    if (written < 0) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED) {
+            errno = EPIPE;
+        }
+    }
+    return written;
+}
 
 // The failure line goes as text to a console, as bytes elsewhere.
 void report_failure_line(const Console& console, const char* line, std::size_t size) {

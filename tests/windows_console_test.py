@@ -19,7 +19,7 @@ import unittest
 
 from screen import TERMINAL_CODES, waited_for
 from texts import (BUSH_ITEM, BUSH_LABEL, DISTANCE_ITEM, MENU, QUIT_ITEM, QUIT_LINE, SIGHT_PROMPT, WRITE_FAILED,
-                   line_of, result_line)
+                   failure_line, line_of, result_line)
 
 PROGRAM = os.environ["SIGHTCALC"]
 EMULATOR = shlex.split(os.environ["SIGHTCALC_EMULATOR"])
@@ -257,6 +257,21 @@ class WindowsConsole(unittest.TestCase):
         finally:
             program.kill()
             program.stdout.close()
+
+    def test_a_closed_pipe_is_named_as_the_reason(self):
+        # sightcalc.exe | head: once the reader has gone, the failure line
+        # says why, in words the user can act on.
+        program = subprocess.Popen(EMULATOR + [PROGRAM], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=environment("ko_KR.UTF-8"))
+        try:
+            program.stdout.read(10)
+            program.stdout.close()  # the reader goes
+            _, stderr = program.communicate(line_of(*[BUSH_ITEM, 4] * 20000), timeout=60)
+            self.assertEqual(program.returncode, 1)
+            self.assertEqual(stderr.decode("cp949"), failure_line("Broken pipe").replace("\n", "\r\n"))
+        finally:
+            program.kill()
 
     def test_texts_show_at_a_korean_console_of_code_page_949(self):
         self.assertEqual(console_code_page("ko_KR.UTF-8"), 949,

@@ -1,11 +1,16 @@
-"""The exe's resources: the version resource that Explorer's Properties page
-shows, in Korean and in English, and the application manifest."""
+"""The exe's resources: the icon that Explorer shows, the version resource
+that its Properties page shows, in Korean and in English, and the
+application manifest."""
+import importlib.util
 import os
 import re
+import struct
 import unittest
+from pathlib import Path
 
 PROGRAM = os.environ["SIGHTCALC"]
 VERSION = os.environ["SIGHTCALC_VERSION"]
+ICON_SCRIPT = Path(os.environ["SIGHTCALC_ICON_SCRIPT"])
 
 
 def utf16(text):
@@ -35,6 +40,20 @@ class Resources(unittest.TestCase):
                                   self.exe)
                 self.assertIsNotNone(found)
         self.assertIn(utf16("Copyright (c) the sightcalc authors"), self.exe)
+
+    def test_carries_the_icon_that_its_script_draws(self):
+        spec = importlib.util.spec_from_file_location("draw_icon", ICON_SCRIPT)
+        draw_icon = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(draw_icon)
+        icon = ICON_SCRIPT.with_name("sightcalc.ico").read_bytes()
+        self.assertEqual(icon, draw_icon.icon_file(),
+                         f"the icon file is not what its script draws: run {ICON_SCRIPT}")
+        _, _, count = struct.unpack_from("<HHH", icon)
+        self.assertEqual(count, len(draw_icon.SIZES))
+        for index in range(count):  # each image goes into the exe as it is
+            size, offset = struct.unpack_from("<II", icon, 6 + 16 * index + 8)
+            with self.subTest(image=index):
+                self.assertIn(icon[offset:offset + size], self.exe)
 
     def test_manifest_runs_as_invoker_on_windows_7_to_11(self):
         manifest = re.search(rb"<assembly .*?</assembly>", self.exe, re.S)
