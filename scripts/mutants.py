@@ -291,6 +291,11 @@ MUTANTS = [
     M("scripts/check.sh", "  if ! $allow_skips; then", "  if false; then"),
     M("scripts/lib.sh", "/usr/lib/wine/wineserver64 /usr/lib/i386-linux-gnu/wine/wineserver \\\n",
       "/usr/lib/wine/wineserver64 \\\n"),
+    M("scripts/check.sh", "  export SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by",
+      "  SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by"),
+    # A closed pipe on Windows, and the exe's icon.
+    M("src/console.cpp", "            errno = EPIPE;\n", "\n"),
+    M("packaging/windows/sightcalc.rc.in", '1 ICON "@SIGHTCALC_ICON@"\n', ""),
     # What the release records.
     M("scripts/release.sh", "  libc6-dev libc6-dev-arm64-cross mingw-w64-i686-dev\n",
       "  libc6-dev-arm64-cross mingw-w64-i686-dev\n", command="scripts/check_reproducible.sh"),

@@ -17,13 +17,23 @@ REQUIRED = ["cmake", "ninja", "g++", "python3", "clang++", "aarch64-linux-gnu-g+
             "i686-w64-mingw32-g++-posix", "wine", "wineserver", "debootstrap", "dpkg-shlibdeps",
             "git", "lintian", "fakeroot"]
 # What the scripts themselves run, taken from the machine.
-REAL = ["bash", "mktemp", "rm", "dirname", "id", "sudo", "env"]
-# A stub logs its command line, and fails if that is $FAKE_FAILING.
-STUB = '#!/bin/sh\necho "${0##*/} $*" >>"$FAKE_LOG"\n[ "${0##*/} $*" != "$FAKE_FAILING" ]\n'
+REAL = ["bash", "mktemp", "rm", "dirname", "id", "sudo", "env", "chmod"]
+# A stub logs its command line, with the sanitizer options that check.sh
+# hands on, and fails if that line is $FAKE_FAILING.
+STUB = ('#!/bin/sh\necho "${0##*/} $*${SIGHTCALC_ASAN_OPTIONS:+ [$SIGHTCALC_ASAN_OPTIONS]}" >>"$FAKE_LOG"\n'
+        '[ "${0##*/} $*" != "$FAKE_FAILING" ]\n')
+# A g++ whose programs fail as LeakSanitizer fails under ptrace, as under
+# qemu-user's emulation of a whole arm64 machine.
+TRACED_GXX = """#!/bin/sh
+while [ $# -gt 0 ]; do [ "$1" = -o ] && out=$2; shift; done
+printf '#!/bin/sh\\necho "==1==LeakSanitizer has encountered a fatal error." >&2\\nexit 1\\n' >"$out"
+chmod +x "$out"
+"""
 
 
 class CheckScriptRules(unittest.TestCase):
-    def run_check(self, architecture, missing=(), failing="none", allow_skips=False):
+    def run_check(self, architecture, missing=(), failing="none", allow_skips=False,
+                  leaks_run=True):
         """Runs check.sh on fakes; returns its status, its summary lines and
         the commands its suites ran."""
         with tempfile.TemporaryDirectory() as scratch:
@@ -41,6 +51,8 @@ class CheckScriptRules(unittest.TestCase):
                 if name not in missing:
                     (bin_dir / name).write_text(STUB)
                     (bin_dir / name).chmod(0o755)
+            if not leaks_run:
+                (bin_dir / "g++").write_text(TRACED_GXX)
             (bin_dir / "dpkg").write_text(f"#!/bin/sh\necho {architecture}\n")
             (bin_dir / "dpkg").chmod(0o755)
             for name in REAL:
@@ -103,6 +115,20 @@ class CheckScriptRules(unittest.TestCase):
         self.assertEqual(status, 1, summary)
         self.assert_line(summary, "FAILED       check")
         self.assert_line(summary, "passed       sanitize")
+
+
+    def test_sanitizer_suites_go_without_leak_detection_only_where_it_cannot_run(self):
+        for leaks_run in (True, False):
+            with self.subTest(leaks_run=leaks_run):
+                status, summary, ran = self.run_check("arm64", allow_skips=True, leaks_run=leaks_run)
+                self.assertEqual(status, 0, summary)
+                note = "" if leaks_run else \
+                    " (without leak detection: LeakSanitizer cannot run on this machine)"
+                self.assert_line(summary, "passed       sanitize" + note)
+                self.assert_line(summary, "passed       fuzz" + note)
+                options = "" if leaks_run else " [detect_leaks=0]"
+                self.assertIn(f"cmake --workflow --preset sanitize{options}\n", ran)
+                self.assertIn(f"cmake --workflow --preset fuzz{options}\n", ran)
 
 
 class FindWineserver(unittest.TestCase):
