@@ -7,8 +7,9 @@ encoding under test (code page 949 under LC_ALL=ko_KR.EUC-KR, UTF-8 under
 LC_ALL=C.UTF-8), with CR LF line ends for the Windows build, which writes code
 page 949 to anything but a console. Output through a pipe reaches no one who
 could answer a pause, so a session's output is its transcript and nothing else.
-A failure prints a unified diff of the lines and whatever the program wrote to
-standard error.
+A failure names the input line whose answer went astray (its bytes, where
+the input is UTF-16 or not text) and prints a unified diff of the lines and
+whatever the program wrote to standard error.
 """
 import argparse
 import difflib
@@ -17,6 +18,8 @@ import shlex
 import subprocess
 import sys
 from pathlib import Path
+
+from session_model import answered_line, input_form
 
 LOCALES = {"cp949": "ko_KR.EUC-KR", "utf8": "C.UTF-8"}
 
@@ -54,6 +57,17 @@ def main():
     print(f"{session.name} ({args.encoding}): " + "; ".join(failures))
     if result.stdout != expected:
         actual_text = result.stdout.decode(args.encoding, "backslashreplace")
+        model_text = expected_text.replace("\r\n", "\n")
+        shown = actual_text.replace("\r\n", "\n")
+        differs_at = next((i for i, (a, b) in enumerate(zip(model_text, shown)) if a != b),
+                          min(len(model_text), len(shown)))
+        number, line = answered_line(typed, differs_at)
+        try:
+            readable = line.decode("ascii") if input_form(typed) == "bytes" else None
+        except UnicodeDecodeError:
+            readable = None
+        print(f"the output goes astray answering input line {number}: "
+              + (repr(readable) if readable is not None and readable.isprintable() else repr(line)))
         sys.stdout.writelines(difflib.unified_diff(
             expected_text.splitlines(keepends=True), actual_text.splitlines(keepends=True),
             f"{session.name}.out (expected)", f"{Path(args.program).name} (actual)", n=2))

@@ -51,16 +51,37 @@ def as_read(typed):
     return bytes(unit if unit < 0x80 else 0x80 for unit in units)
 
 
+def input_form(typed):
+    """How `typed` stands for its characters: "bytes", "utf-16-le" or "utf-16-be"."""
+    order = UTF16_MARKS.get(typed[:2])
+    return "bytes" if order is None else f"utf-16-{order[0]}e"
+
+
+def typed_offset(typed, at):
+    """Where position `at` of as_read(typed) lies in `typed` itself."""
+    if input_form(typed) != "bytes":
+        return 2 + 2 * at
+    return at + (len(UTF8_MARK) if typed.startswith(UTF8_MARK) else 0)
+
+
+def typed_form_of(typed, text):
+    """`text`, ASCII, as `typed` would hold it."""
+    form = input_form(typed)
+    return text.encode("ascii" if form == "bytes" else form)
+
+
 class _Input:
     def __init__(self, typed):
         self.data = as_read(typed)
         self.at = 0
+        self.number_at = None  # where the last number read begins and ends
 
     def read_number(self):
         """Returns the number read, "bad" for a line to drop, or None at the end."""
         data, at = self.data, self.at
         while at < len(data) and data[at] in SPACE:
             at += 1
+        self.skipped_to = at
         if at == len(data):
             self.at = at
             return None
@@ -73,6 +94,7 @@ class _Input:
         self.at = at
         if at == digits_from:
             return "bad"
+        self.number_at = (start, at)
         value = int(data[start:at])
         return value if INT32_MIN <= value <= INT32_MAX else "bad"
 
@@ -81,29 +103,67 @@ class _Input:
         self.at = len(self.data) if line_end < 0 else line_end + 1
 
 
+class Session:
+    """What the model makes of one input: `output`, the text written; `reads`,
+    for each read, how much had been written when it began and where in the
+    read bytes its number (or what stopped it) stands; `selections`, the (start, end, value) of each number
+    read at the selection prompt, in the read bytes; `results`, the count of
+    results by item; `menus`; `ended`, "quit" or "end of input"."""
+
+    def __init__(self, typed):
+        source = _Input(typed)
+        written = []
+        self.reads, self.selections, self.results = [], [], {}
+        self.ended = "end of input"
+
+        def ask(prompt, selection=False):
+            while True:
+                written.append(prompt)
+                value = source.read_number()
+                self.reads.append((sum(map(len, written)), source.skipped_to))
+                if value != "bad":
+                    if selection and value is not None:
+                        self.selections.append((*source.number_at, value))
+                    return value
+                source.drop_line()
+
+        while (choice := ask(MENU, selection=True)) is not None:
+            if choice == QUIT_ITEM:
+                self.ended = "quit"
+                break
+            if choice not in ITEMS:
+                continue
+            prompts, label = ITEMS[choice]
+            values = []
+            for prompt in prompts:
+                if (value := ask(prompt)) is None:
+                    break
+                values.append(value)
+            else:
+                written.append(label + six_decimals(FORMULAS[choice](*values)) + "\n")
+                self.results[choice] = self.results.get(choice, 0) + 1
+                continue
+            break
+        self.output = "".join(written)
+        self.menus = written.count(MENU)
+
+    def summary(self):
+        results = ", ".join(f"{count} of item {item}" for item, count in sorted(self.results.items()))
+        return f"{self.menus} menus, results: {results or 'none'}, ended by {self.ended}"
+
+
 def expected_output(typed):
     """Returns the text the calculator writes, through pipes, for `typed`."""
-    source = _Input(typed)
-    written = []
+    return Session(typed).output
 
-    def ask(prompt):
-        while True:
-            written.append(prompt)
-            value = source.read_number()
-            if value != "bad":
-                return value
-            source.drop_line()
 
-    while (choice := ask(MENU)) is not None:
-        if choice == QUIT_ITEM:
-            break
-        if choice not in ITEMS:
-            continue
-        prompts, label = ITEMS[choice]
-        values = []
-        for prompt in prompts:
-            if (value := ask(prompt)) is None:
-                return "".join(written)
-            values.append(value)
-        written.append(label + six_decimals(FORMULAS[choice](*values)) + "\n")
-    return "".join(written)
+def answered_line(typed, output_at):
+    """The number and bytes (as typed) of the input line whose answer the
+    program was giving at `output_at` of its output: the line of the last
+    read that had begun by then."""
+    data = as_read(typed)
+    at = ([at for written, at in Session(typed).reads if written <= output_at] or [0])[-1]
+    start = data.rfind(b"\n", 0, at) + 1
+    end = data.find(b"\n", at)
+    end = len(data) if end < 0 else end
+    return data[:start].count(b"\n") + 1, typed[typed_offset(typed, start):typed_offset(typed, end)]

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/texts.hpp"
 #include "texts.hpp"
 
 namespace {
@@ -12,11 +13,27 @@ std::string bytes_of(Text text, Encoding encoding) {
 }
 
 TEST(Texts, ComeInCodePage949AndInUtf8) {
-    // 본인시야: in code page 949 and in UTF-8, byte for byte.
-    EXPECT_EQ(bytes_of(Text::sight_prompt, Encoding::cp949), "\xba\xbb\xc0\xce\xbd\xc3\xbe\xdf:");
-    EXPECT_EQ(bytes_of(Text::sight_prompt, Encoding::utf8),
-              "\xeb\xb3\xb8\xec\x9d\xb8\xec\x8b\x9c\xec\x95\xbc:");
-    EXPECT_EQ(bytes_of(Text::line_end, Encoding::cp949), "\n");
+    // Byte for byte, as Python's codecs encode the tests' own texts.
+    struct Pin {
+        Text text;
+        const char* cp949;
+        const char* utf8;
+    };
+    const Pin pins[] = {
+        {Text::menu, expected::menu_cp949, expected::menu_utf8},
+        {Text::sight_prompt, expected::sight_prompt_cp949, expected::sight_prompt_utf8},
+        {Text::camouflage_prompt, expected::camouflage_prompt_cp949,
+         expected::camouflage_prompt_utf8},
+        {Text::distance_label, expected::distance_label_cp949, expected::distance_label_utf8},
+        {Text::bush_label, expected::bush_label_cp949, expected::bush_label_utf8},
+        {Text::pause_prompt, expected::pause_prompt_cp949, expected::pause_prompt_utf8},
+        {Text::write_failed, expected::write_failed_cp949, expected::write_failed_utf8},
+        {Text::line_end, "\n", "\n"},
+    };
+    for (const Pin& pin : pins) {
+        EXPECT_EQ(bytes_of(pin.text, Encoding::cp949), pin.cp949) << static_cast<int>(pin.text);
+        EXPECT_EQ(bytes_of(pin.text, Encoding::utf8), pin.utf8) << static_cast<int>(pin.text);
+    }
 }
 
 struct Locale_case {
