@@ -11,23 +11,41 @@ static_assert(sizeof("발견거리") == 8 + 1, "texts.cpp must be compiled with 
 
 namespace {
 
-struct Text_entry {
-    Text text;
-    char cp949[text_block_size];
-    std::size_t cp949_size;
-    char8_t utf8[text_block_size];
-    std::size_t utf8_size;
+// A text's bytes in one encoding, in a block of text_block_size.
+template <typename Char>
+struct Text_block {
+    Char bytes[text_block_size];
+    std::size_t size;
 };
 
-#define TEXT_ENTRY(text, literal)                                                                  \
-    { Text::text, literal, sizeof(literal) - 1, u8##literal, sizeof(u8##literal) - 1 }
+// Returns `literal`, without its NUL, in a block; a text that does not fit
+// stops the build here, at its row of the table below.
+template <typename Char, std::size_t size>
+constexpr Text_block<Char> block_of(const Char (&literal)[size]) {
+    static_assert(size - 1 <= text_block_size,
+                  "a text is longer than text_block_size bytes in this encoding: raise "
+                  "text_block_size in src/texts.hpp, keeping it a multiple of 16, since the "
+                  "menu loop copies texts in 16-byte pieces");
+    Text_block<Char> block{};
+    for (std::size_t i = 0; i + 1 < size && i < text_block_size; ++i) {
+        block.bytes[i] = literal[i];
+    }
+    block.size = size - 1;
+    return block;
+}
+
+struct Text_entry {
+    Text text;
+    Text_block<char> cp949;
+    Text_block<char8_t> utf8;
+};
+
+#define TEXT_ENTRY(text, literal) {Text::text, block_of(literal), block_of(u8##literal)}
 
 // Each row names its enum Text, and the build checks that the rows follow the
 // enum, so that a text added to one and not to the other, or out of its
 // place, stops the build. A text longer than text_block_size bytes in either
-// encoding stops it too, at TEXT_ENTRY for the text's row ("initializer-string
-// ... is too long"): raise text_block_size in texts.hpp, keeping it a
-// multiple of 16.
+// encoding stops it too, with the fix in block_of's message.
 constexpr Text_entry texts[] = {
     TEXT_ENTRY(menu, "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:"),
     TEXT_ENTRY(sight_prompt, "본인시야:"),
@@ -97,9 +115,9 @@ bool names_korean_legacy(const char* locale) {
 Text_bytes text_bytes(Text text, Encoding encoding) {
     const Text_entry& entry = texts[static_cast<std::size_t>(text)];
     if (encoding == Encoding::utf8) {
-        return {reinterpret_cast<const char*>(entry.utf8), entry.utf8_size};
+        return {reinterpret_cast<const char*>(entry.utf8.bytes), entry.utf8.size};
     }
-    return {entry.cp949, entry.cp949_size};
+    return {entry.cp949.bytes, entry.cp949.size};
 }
 
 Encoding encoding_for_locale(const char* lc_all, const char* lc_ctype, const char* lang) {

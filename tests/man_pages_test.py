@@ -3,6 +3,7 @@ single warning from groff (-ww), say what the program is, and name the
 version once installed."""
 import gzip
 import os
+import re
 import subprocess
 import tempfile
 import unittest
@@ -21,6 +22,17 @@ def render(page, locale):
 
 
 class ManPages(unittest.TestCase):
+    def test_the_english_page_has_a_stand_in_for_each_hangul_syllable(self):
+        # Where the output device has no Hangul, each syllable shows as "?"
+        # through its .fchar line; one without a line is a groff warning.
+        with open(ENGLISH, encoding="utf-8") as page:
+            source = page.read()
+        used = set(re.findall(r"\\\[u([0-9A-F]{4})\]", source))
+        stood_in = set(re.findall(r"^\.fchar \\\[u([0-9A-F]{4})\] \?$", source, re.MULTILINE))
+        missing = sorted(code for code in used - stood_in if 0xAC00 <= int(code, 16) <= 0xD7A3)
+        self.assertFalse(missing, "packaging/man/sightcalc.1 needs these lines beside its other "
+                         ".fchar lines:\n" + "\n".join(f".fchar \\[u{code}] ?" for code in missing))
+
     def test_render_without_warnings(self):
         # The English page also where the terminal shows no Hangul: its
         # English words say what each Korean text is.

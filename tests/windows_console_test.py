@@ -51,14 +51,19 @@ def console_code_page(locale):
 
 
 class WindowsConsole(unittest.TestCase):
-    def read_until(self, fd, text, seen=b"", timeout=60):
-        """Reads the terminal at `fd` until `text` shows; returns all seen."""
+    def read_until(self, fd, text, seen=b"", timeout=60, quiet=5):
+        """Reads the terminal at `fd` until `text` shows; returns all seen.
+        Wine's first output may take `timeout` seconds to come; once the
+        screen has shown something, `quiet` seconds without anything new
+        fail at once rather than at the end of the long wait."""
         wanted = text.encode("utf-8")
         deadline = time.monotonic() + timeout
         while wanted not in TERMINAL_CODES.sub(b"", seen):
             left = deadline - time.monotonic()
+            if seen:
+                left = min(left, quiet)
             if left <= 0 or not select.select([fd], [], [], left)[0]:
-                self.fail(waited_for(wanted, seen))
+                self.fail(("nothing new for %g s; " % quiet if seen else "") + waited_for(wanted, seen))
             try:
                 seen += os.read(fd, 4096)
             except OSError:
@@ -225,7 +230,7 @@ class WindowsConsole(unittest.TestCase):
                     os.write(fd, line_of(*[n for sight, _ in requests for n in (BUSH_ITEM, sight)],
                                          end="\r"))
                     shown = "".join(result_line(BUSH_ITEM, digits) + MENU for _, digits in requests)
-                    seen = self.read_until(fd, shown, seen, timeout=120)
+                    seen = self.read_until(fd, shown, seen)
                     os.write(fd, line_of(QUIT_ITEM, end="\r"))
                     time.sleep(1)
                     os.write(fd, b"x")
