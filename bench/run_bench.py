@@ -9,6 +9,7 @@ only the calculator rounds away from zero.
 
     bench/run_bench.py BUILD_DIR
 """
+import hashlib
 import os
 import platform
 import random
@@ -20,6 +21,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "support"))
+import texts  # noqa: E402
 from texts import BUSH_ITEM, DISTANCE_ITEM, QUIT_LINE  # noqa: E402
 
 WALL_RUNS = 7
@@ -92,12 +94,20 @@ def check_agreement(ours, theirs):
     return mismatched
 
 
+def inputs_key():
+    """What the inputs are made from, this script and the tests' texts, so
+    that a change to either makes them anew rather than measuring stale ones."""
+    made_from = hashlib.sha256(Path(__file__).read_bytes())
+    made_from.update(Path(texts.__file__).read_bytes())
+    return made_from.hexdigest()[:16]
+
+
 def main():
     build = Path(sys.argv[1]).resolve()
     ours = build / "sightcalc"
     theirs = build / "bench" / "yardstick"
-    scratch = build / "bench-data"
-    scratch.mkdir(exist_ok=True)
+    scratch = build / "bench-data" / inputs_key()
+    scratch.mkdir(parents=True, exist_ok=True)
     bulk, small, quit_only = scratch / "1m.txt", scratch / "100k.txt", scratch / "3.txt"
     if not bulk.exists():
         write_requests(bulk, 1_000_000)
@@ -148,6 +158,12 @@ def main():
     memory_gib = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30
     print(f"Machine: {cpu}, {len(os.sched_getaffinity(0))} CPUs visible, {memory_gib:.0f} GiB, "
           f"{platform.system()} {platform.release()}")
+    # The same commit gives other counts with another compiler or C library.
+    cache = (build / "CMakeCache.txt").read_text()
+    compiler = re.search(r"^CMAKE_CXX_COMPILER:\w+=(.*)$", cache, re.MULTILINE).group(1)
+    version = subprocess.run([compiler, "--version"], capture_output=True, text=True).stdout
+    libc, libc_version = platform.libc_ver()
+    print(f"Toolchain: {version.splitlines()[0]}, {libc} {libc_version}")
     if ties:
         print(f"Outputs agree byte for byte but for {ties} lines, which differ only in their "
               "last decimal, as exact ties do.\n")

@@ -37,6 +37,12 @@ char output_buffer[1 << 14];
 // The one console, with all that it keeps between calls.
 constinit Console standard_console = {};
 
+// Appends `text` to `sink` in `encoding`.
+void put_text(Byte_sink& sink, Text text, Encoding encoding) {
+    const Text_bytes bytes = text_bytes(text, encoding);
+    put_bytes(sink, bytes.data, bytes.size);
+}
+
 // Written once, after the platform blocks, on their read_input and write_fd.
 bool write_all(int fd, const char* bytes, std::size_t size);
 bool drain_to_stdout(const char* bytes, std::size_t size);

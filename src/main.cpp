@@ -2,7 +2,7 @@
 #include "console.hpp"
 #include "session.hpp"
 
-// Runs the calculator on standard input and output until item 3 or the end of
+// Runs the calculator on standard input and output until the quit item or the end of
 // the input, and returns the exit status.
 int run_menu() {
     Console& console = open_console();

@@ -110,8 +110,7 @@ constexpr std::size_t step_max = text_block_size + result_chars_max + text_block
 
 // The menu loop for one encoding, whose texts' places and sizes are then
 // constants. The positions in both streams are kept here, in registers, and
-// stored back only around the slow halves: a refill, the general reader, a
-// flush. While the output's position is below `room_mark`, a whole step
+// stored back only around the slow halves, by with_positions_stored. While the output's position is below `room_mark`, a whole step
 // fits behind it and is written without a check; past the mark, every piece
 // goes through put_bytes, which flushes first when the piece does not fit,
 // as it would anyway: the mark moves no flush.
@@ -142,8 +141,25 @@ template <Encoding encoding>
     char* const room_mark =
         output.capacity > step_max ? output.buffer + (output.capacity - step_max) : output.buffer;
 
-    const auto store_output = [&] { output.size = static_cast<std::size_t>(out - output.buffer); };
-    const auto load_output = [&] { out = output.buffer + output.size; };
+    // Runs `slow_half` (a flush, or with `reads` a refill or the general
+    // reader) on the streams with the positions stored back into them, and
+    // takes the positions up again after it: the one way out of the
+    // registers and back. A slow half that only writes leaves the input's
+    // positions where they are, in registers.
+    enum Slow_half { writes, reads };
+    const auto with_positions_stored = [&](Slow_half kind, auto slow_half) {
+        output.size = static_cast<std::size_t>(out - output.buffer);
+        if (kind == reads) {
+            input.next = in;
+        }
+        const auto result = slow_half();
+        out = output.buffer + output.size;
+        if (kind == reads) {
+            in = input.next;
+            in_end = input.end;
+        }
+        return result;
+    };
 
     // Writes `text`; returns false if the output has failed. Only a drain can
     // fail it, and only the slow paths drain and tell: once failed, the quick
@@ -154,10 +170,10 @@ template <Encoding encoding>
             out = copy_text(out, text);
             return true;
         }
-        store_output();
-        put_bytes(output, text.data, text.size);
-        load_output();
-        return !output.failed;
+        return with_positions_stored(writes, [&] {
+            put_bytes(output, text.data, text.size);
+            return !output.failed;
+        });
     };
     // Writes the result line of `label` whose digits `format` writes.
     const auto put_result = [&](Text_bytes label, auto format) {
@@ -169,9 +185,10 @@ template <Encoding encoding>
             char line[step_max];
             char* const digits = copy_text(line, label);
             char* const end = copy_text(digits + format(digits), line_end);
-            store_output();
-            put_bytes(output, line, static_cast<std::size_t>(end - line));
-            load_output();
+            with_positions_stored(writes, [&] {
+                put_bytes(output, line, static_cast<std::size_t>(end - line));
+                return true;
+            });
         }
     };
     // Writes `prompt` and reads a number into `value`; after each line that
@@ -186,16 +203,19 @@ template <Encoding encoding>
                 in += *in == '\n'; // the line end, which the next read would pass over
                 return true;
             }
-            // A refill flushes the output first, which may fail it.
-            store_output();
-            input.next = in;
-            const Read_status status = read_number_in_general(input, value);
-            if (status == Read_status::not_a_number) {
-                drop_line(input);
-            }
-            in = input.next;
-            in_end = input.end;
-            load_output();
+            // A refill flushes the output first, which may fail it. The
+            // number goes through a local of its own, whose address the slow
+            // half takes while `value` stays in a register; it is 0 where
+            // none was read, and a value is only used after a read stored one.
+            std::int32_t number = 0;
+            const Read_status status = with_positions_stored(reads, [&] {
+                const Read_status read = read_number_in_general(input, number);
+                if (read == Read_status::not_a_number) {
+                    drop_line(input);
+                }
+                return read;
+            });
+            value = number;
             if (output.failed) {
                 return false;
             }
@@ -205,9 +225,7 @@ template <Encoding encoding>
         }
     };
     const auto leave = [&](Session_end end) {
-        store_output();
-        input.next = in;
-        return end;
+        return with_positions_stored(reads, [end] { return end; });
     };
     const auto stopped = [&] {
         return leave(output.failed ? Session_end::output_failed : Session_end::end_of_input);

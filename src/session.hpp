@@ -41,13 +41,13 @@ enum Menu_item : std::int32_t {
 };
 
 enum class Session_end {
-    quit,          // item 3 was chosen
+    quit,          // the quit item was chosen
     end_of_input,  // the input ended at a read
     output_failed, // the output could not be written
 };
 
 // Runs the menu loop: writes the menu, reads a choice, asks for the values of
-// items 1 and 2 and writes their results, until item 3, the end of the input
-// or a failed write. A line that holds no number where one is asked for is
+// items 1 and 2 and writes their results, until the quit item, the end of the
+// input or a failed write. A line that holds no number where one is asked for is
 // dropped and its prompt written again. Texts are written in `encoding`.
 Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding);

@@ -76,8 +76,3 @@ void put_bytes(Byte_sink& sink, const char* bytes, std::size_t size) {
         sink.failed = !sink.drain(bytes, size); // larger than the buffer
     }
 }
-
-void put_text(Byte_sink& sink, Text text, Encoding encoding) {
-    const Text_bytes bytes = text_bytes(text, encoding);
-    put_bytes(sink, bytes.data, bytes.size);
-}

@@ -4,8 +4,6 @@
 
 #include <cstddef>
 
-#include "texts.hpp"
-
 // A source's buffered bytes are followed by a sentinel: *end is readable and
 // is neither white space, a sign nor a digit (a NUL, say), so that a reader's
 // scan of white space or digits stops there without checking its position at
@@ -98,6 +96,3 @@ inline bool flush(Byte_sink& sink) {
 // drain never sees a character cut in two. A failed sink may still take bytes
 // into its buffer, but they are dropped: nothing reaches a drain again.
 void put_bytes(Byte_sink& sink, const char* bytes, std::size_t size);
-
-// Appends `text` to `sink` in `encoding`.
-void put_text(Byte_sink& sink, Text text, Encoding encoding);

@@ -371,7 +371,7 @@ class AtATerminal(unittest.TestCase):
 
     def test_each_standard_stream_a_terminal_or_not(self):
         # Which stream decides what: output is a terminal -> a line end after
-        # the last prompt; both are -> the pause after item 3; neither -> the
+        # the last prompt; both are -> the pause after the quit item; neither -> the
         # bytes alone.
         pause = PAUSE_PROMPT + "\n"
         cases = [
