@@ -147,9 +147,14 @@ class Session:
         self.output = "".join(written)
         self.menus = written.count(MENU)
 
-    def summary(self):
-        results = ", ".join(f"{count} of item {item}" for item, count in sorted(self.results.items()))
-        return f"{self.menus} menus, results: {results or 'none'}, ended by {self.ended}"
+    def shape(self):
+        """How many menus and results of each item the session shows."""
+        return shape_of(self.menus, self.results)
+
+
+def shape_of(menus, results):
+    listed = ", ".join(f"{count} of item {item}" for item, count in sorted(results.items()))
+    return f"{menus} menus, results: {listed or 'none'}"
 
 
 def expected_output(typed):

@@ -4,7 +4,8 @@ own session model, never through the program: after a deliberate change of a
 text or of the dialogue, run it and review the change with git diff. The
 inputs that the tests' module makes (the "any other number" selections) are
 written from it first. Each transcript that changes gets a line of what its
-session does, before and after, so that a change of meaning shows here.
+session shows, its menus and results by item, before and after, and how it
+ends: a change of meaning, not of texts alone, stands out as CHANGED MEANING.
 
     tests/support/update_transcripts.py                  every transcript
     tests/support/update_transcripts.py --check          only says which differ
@@ -15,7 +16,7 @@ session does, before and after, so that a change of meaning shows here.
 import sys
 from pathlib import Path
 
-from session_model import Session, typed_form_of, typed_offset
+from session_model import Session, shape_of, typed_form_of, typed_offset
 from texts import ITEMS, MENU, OTHER_SELECTIONS, QUIT_LINE, line_of
 
 SESSIONS = Path(__file__).resolve().parent.parent / "sessions"
@@ -56,6 +57,7 @@ def main():
                          f"makes of it")
             if not check:
                 path.write_bytes(typed)
+                print(f"{name}: written from the tests' module")
     if renumberings:
         for path in sorted(SESSIONS.glob("*.in")):
             typed = before = path.read_bytes()
@@ -76,11 +78,14 @@ def main():
         stale.append(f"{transcript.relative_to(SESSIONS.parent.parent)}: not what the model writes "
                      f"for its input")
         if not check:
-            if transcript.exists():
-                print(f"{transcript.name}: {describe(transcript.read_text(encoding='utf-8'))}"
-                      f" -> {session.summary()}")
+            after = f"{session.shape()}, ended by {session.ended}"
+            if not transcript.exists():
+                print(f"{transcript.name}: new: {after}")
+            elif shape_shown(transcript.read_text(encoding="utf-8")) == session.shape():
+                print(f"{transcript.name}: texts only: {after}")
             else:
-                print(f"{transcript.name}: new, {session.summary()}")
+                print(f"{transcript.name}: CHANGED MEANING: was "
+                      f"{shape_shown(transcript.read_text(encoding='utf-8'))}, now {after}")
             transcript.write_bytes(expected)
     if check:
         for line in stale:
@@ -91,11 +96,10 @@ def main():
     return 0
 
 
-def describe(output):
-    """What an old transcript shows, read from its text alone."""
+def shape_shown(output):
+    """The shape of an old transcript, read from its text alone."""
     results = {item: output.count(label) for item, (_, label) in ITEMS.items() if label in output}
-    listed = ", ".join(f"{count} of item {item}" for item, count in sorted(results.items()))
-    return f"{output.count(MENU)} menus, results: {listed or 'none'}"
+    return shape_of(output.count(MENU), results)
 
 
 if __name__ == "__main__":
