@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 
 find build/coverage -name '*.gcda' -delete 2>/dev/null || true
 cmake --workflow --preset coverage
+# The counter files are looked for in the coverage build alone: below the
+# root, a wine prefix's z: drive leads to the whole file system.
 gcovr --root . --filter src/ --object-directory build/coverage \
   --html-details build/coverage/coverage.html --txt - --branches \
-  --exclude-unreachable-branches --exclude-throw-branches
-gcovr --root . --filter src/ --object-directory build/coverage --txt -
+  --exclude-unreachable-branches --exclude-throw-branches build/coverage
+gcovr --root . --filter src/ --object-directory build/coverage --txt - build/coverage
