@@ -18,14 +18,17 @@ REQUIRED = ["cmake", "ninja", "g++", "python3", "clang++", "aarch64-linux-gnu-g+
             "git", "lintian", "fakeroot"]
 # What the scripts themselves run, taken from the machine.
 REAL = ["bash", "mktemp", "rm", "dirname", "id", "sudo", "env", "chmod"]
-# A stub logs its command line, with the sanitizer options that check.sh
-# hands on, and fails if that line is $FAKE_FAILING.
-STUB = ('#!/bin/sh\necho "${0##*/} $*${SIGHTCALC_ASAN_OPTIONS:+ [$SIGHTCALC_ASAN_OPTIONS]}" >>"$FAKE_LOG"\n'
+# A stub takes all its input, as the real command would (a pipe into a stub
+# that has gone would fail the pipeline by chance), logs its command line,
+# with the sanitizer options that check.sh hands on, and fails if that line
+# is $FAKE_FAILING.
+TAKE_INPUT = "while read -r _; do :; done\n"
+STUB = ('#!/bin/sh\n' + TAKE_INPUT +
+        'echo "${0##*/} $*${SIGHTCALC_ASAN_OPTIONS:+ [$SIGHTCALC_ASAN_OPTIONS]}" >>"$FAKE_LOG"\n'
         '[ "${0##*/} $*" != "$FAKE_FAILING" ]\n')
 # A g++ whose programs fail as LeakSanitizer fails under ptrace, as under
 # qemu-user's emulation of a whole arm64 machine.
-TRACED_GXX = """#!/bin/sh
-while [ $# -gt 0 ]; do [ "$1" = -o ] && out=$2; shift; done
+TRACED_GXX = "#!/bin/sh\n" + TAKE_INPUT + """while [ $# -gt 0 ]; do [ "$1" = -o ] && out=$2; shift; done
 printf '#!/bin/sh\\necho "==1==LeakSanitizer has encountered a fatal error." >&2\\nexit 1\\n' >"$out"
 chmod +x "$out"
 """
