@@ -19,9 +19,12 @@ BUILD_DIR = os.environ["SIGHTCALC_BUILD_DIR"]
 SANITIZED = os.environ.get("SIGHTCALC_SANITIZE") == "ON"
 
 # ELF's e_machine numbers, by the name the presets give them.
-ELF_MACHINES = {"x86_64": 62, "i386": 3, "aarch64": 183, "s390x": 22}
+ELF_MACHINES = {"x86_64": 62, "i386": 3, "aarch64": 183, "s390x": 22, "riscv64": 243,
+                "ppc64le": 21}
+# What platform.machine() says on each, and on Debian's names for them.
 NATIVE = {"x86_64": "x86_64", "amd64": "x86_64", "aarch64": "aarch64", "arm64": "aarch64",
-          "s390x": "s390x", "i686": "i386", "i386": "i386"}
+          "s390x": "s390x", "i686": "i386", "i386": "i386", "riscv64": "riscv64",
+          "ppc64le": "ppc64le"}
 
 
 def kind_of(path):
