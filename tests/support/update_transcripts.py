@@ -97,9 +97,11 @@ def main():
 
 
 def shape_shown(output):
-    """The shape of an old transcript, read from its text alone."""
+    """The shape of an old transcript, read from its text alone: its menus
+    counted by their last line, the selection prompt, so that a menu whose
+    item lines changed still counts."""
     results = {item: output.count(label) for item, (_, label) in ITEMS.items() if label in output}
-    return shape_of(output.count(MENU), results)
+    return shape_of(output.count(MENU.rsplit("\n", 1)[-1]), results)
 
 
 if __name__ == "__main__":
