@@ -358,7 +358,8 @@ def missing_anchors():
 
 
 def git(tree, *args):
-    subprocess.run(["git", "-C", str(tree), *args], check=True, capture_output=True)
+    subprocess.run(["git", "-C", str(tree), "-c", "user.name=mutants",
+                    "-c", "user.email=mutants@localhost", *args], check=True, capture_output=True)
 
 
 def main():
@@ -388,8 +389,7 @@ def main():
         # A repository of its own, for the scripts that build from a commit.
         git(tree, "init", "-q")
         git(tree, "add", "-A")
-        git(tree, "-c", "user.name=mutants", "-c", "user.email=mutants@localhost",
-            "commit", "-q", "-m", "unchanged")
+        git(tree, "commit", "-q", "-m", "unchanged")
         log_path = Path(scratch) / "log.txt"
         with open(log_path, "w") as log:
             for preset in presets + extra:
@@ -409,8 +409,7 @@ def main():
             caught_by = None
             with open(log_path, "w") as log:
                 if mutant.command:
-                    git(tree, "-c", "user.name=mutants", "-c", "user.email=mutants@localhost",
-                        "commit", "-q", "-a", "-m", f"mutant {number}")
+                    git(tree, "commit", "-q", "-a", "-m", f"mutant {number}")
                     caught_by = command_fails(tree, mutant.command, log)
                     git(tree, "reset", "-q", "--hard", "HEAD~1")
                 else:

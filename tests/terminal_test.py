@@ -117,6 +117,16 @@ def process_state(pid):
     return fields[0], int(fields[1])
 
 
+def at_the_pause(shell=None, **locale):
+    """A Terminal whose program has been given the quit item and shows the
+    pause's prompt."""
+    term = Terminal(shell, **locale)
+    term.expect(MENU)
+    term.type(QUIT_LINE)
+    term.expect(PAUSE_PROMPT)
+    return term
+
+
 class AtATerminal(unittest.TestCase):
     def test_prompts_appear_before_each_answer_and_the_pause_takes_one_key(self):
         term = Terminal(LANG="ko_KR.UTF-8")
@@ -159,10 +169,7 @@ class AtATerminal(unittest.TestCase):
     def test_each_ending_signal_during_the_pause_restores_the_terminal(self):
         for ending in (signal.SIGINT, signal.SIGHUP, signal.SIGTERM, signal.SIGQUIT):
             with self.subTest(signal=ending.name):
-                term = Terminal(LANG="C.UTF-8")
-                term.expect(MENU)
-                term.type(QUIT_LINE)
-                term.expect(PAUSE_PROMPT)
+                term = at_the_pause(LANG="C.UTF-8")
                 os.kill(term.pid, ending)
                 status = term.exit_status()
                 self.assertTrue(os.WIFSIGNALED(status) and os.WTERMSIG(status) == ending)
@@ -191,10 +198,7 @@ class AtATerminal(unittest.TestCase):
                 "Ctrl-S, which flow control would take": b"\x13", "Ctrl-Q": b"\x11"}
         for name, key in keys.items():
             with self.subTest(name):
-                term = Terminal('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="ko_KR.UTF-8")
-                term.expect(MENU)
-                term.type(QUIT_LINE)
-                term.expect(PAUSE_PROMPT)
+                term = at_the_pause('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="ko_KR.UTF-8")
                 term.type(key)
                 term.expect("LEFT[]STATUS:0")
                 term.close()
@@ -203,10 +207,7 @@ class AtATerminal(unittest.TestCase):
         # 20 KB of short lines, arriving in pieces as a terminal delivers a
         # paste: what comes after the key must be dropped too.
         lines = b"".join(b"echo %d\n" % n for n in range(2000))
-        term = Terminal('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8")
-        term.expect(MENU)
-        term.type(QUIT_LINE)
-        term.expect(PAUSE_PROMPT)
+        term = at_the_pause('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8")
         for start in range(0, len(lines), 1024):
             term.type(lines[start:start + 1024])
             time.sleep(0.02)
@@ -216,10 +217,7 @@ class AtATerminal(unittest.TestCase):
     def test_a_single_key_ends_the_pause_at_once(self):
         # The drop after the key waits only for the input to go quiet, a
         # moment, not for its limit.
-        term = Terminal(LANG="C.UTF-8")
-        term.expect(MENU)
-        term.type(QUIT_LINE)
-        term.expect(PAUSE_PROMPT)
+        term = at_the_pause(LANG="C.UTF-8")
         start = time.monotonic()
         term.type(b"x")
         self.assertEqual(term.exit_status(), 0)
@@ -230,10 +228,7 @@ class AtATerminal(unittest.TestCase):
         # The program held up (a loaded machine) while a paste goes on: once
         # past the drain's limit, what has piled up is dropped, not left for
         # the shell.
-        term = Terminal('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8")
-        term.expect(MENU)
-        term.type(QUIT_LINE)
-        term.expect(PAUSE_PROMPT)
+        term = at_the_pause('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8")
         term.type(b"x")
         time.sleep(0.02)
         program = term.program()
@@ -250,10 +245,7 @@ class AtATerminal(unittest.TestCase):
     def test_input_that_never_goes_quiet_still_ends_the_pause_in_a_few_seconds(self):
         # A key held down: the drop after the key waits for quiet, but not
         # for ever.
-        term = Terminal(LANG="C.UTF-8")
-        term.expect(MENU)
-        term.type(QUIT_LINE)
-        term.expect(PAUSE_PROMPT)
+        term = at_the_pause(LANG="C.UTF-8")
         start = time.monotonic()
         running = True
         while running and time.monotonic() - start < 8:
@@ -448,10 +440,7 @@ class AtATerminal(unittest.TestCase):
             os.close(controller)
 
     def test_hang_up_during_the_pause_ends_the_program(self):
-        term = Terminal(LANG="C.UTF-8")
-        term.expect(MENU)
-        term.type(QUIT_LINE)
-        term.expect(PAUSE_PROMPT)
+        term = at_the_pause(LANG="C.UTF-8")
         term.close()  # the terminal goes away
         status = term.exit_status()
         self.assertTrue(os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGHUP)
