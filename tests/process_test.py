@@ -58,8 +58,11 @@ SESSIONS = Path(__file__).resolve().parent / "sessions"
 def run_with_faults(typed, faults, **streams):
     """Runs the program with the io_faults library preloaded and `faults`,
     its settings without the SIGHTCALC_FAULT_ prefix, in the environment."""
-    env = dict(ENV, LD_PRELOAD=os.environ["SIGHTCALC_IO_FAULTS"],
-               ASAN_OPTIONS="verify_asan_link_order=0")
+    # The sanitizers' options go on as the test preset set them (without
+    # leak detection where it cannot run), with the preload allowed.
+    asan_options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                          "verify_asan_link_order=0"]))
+    env = dict(ENV, LD_PRELOAD=os.environ["SIGHTCALC_IO_FAULTS"], ASAN_OPTIONS=asan_options)
     env.update({f"SIGHTCALC_FAULT_{name}": str(value) for name, value in faults.items()})
     return run(typed, env=env, **streams)
 
