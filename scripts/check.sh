@@ -13,7 +13,9 @@
 #
 # Ends with one summary: each suite passed, failed, skipped (and why), or not
 # available on this machine's architecture (which fails nothing: an arm64
-# machine runs no i386 code, so neither wine nor the i686 suite).
+# machine runs no i386 code, so neither wine nor the i686 suite). Where
+# LeakSanitizer cannot run (an arm64 machine emulated by qemu-user), the
+# sanitize and fuzz suites run without leak detection, and say so there.
 # scripts/setup.sh --tests installs what every suite needs.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit
