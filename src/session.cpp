@@ -110,10 +110,11 @@ constexpr std::size_t step_max = text_block_size + result_chars_max + text_block
 
 // The menu loop for one encoding, whose texts' places and sizes are then
 // constants. The positions in both streams are kept here, in registers, and
-// stored back only around the slow halves, by with_positions_stored. While the output's position is below `room_mark`, a whole step
-// fits behind it and is written without a check; past the mark, every piece
-// goes through put_bytes, which flushes first when the piece does not fit,
-// as it would anyway: the mark moves no flush.
+// stored back only around the slow halves, by with_positions_stored. While
+// the output's position is below `room_mark`, a whole step fits behind it and
+// is written without a check; past the mark, every piece goes through
+// put_bytes, which flushes first when the piece does not fit, as it would
+// anyway: the mark moves no flush.
 //
 // Flattened, so that every call is inlined and the positions can stay in
 // registers; hot, since GCC would otherwise take a function that main calls

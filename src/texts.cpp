@@ -12,8 +12,7 @@ static_assert(sizeof("발견거리") == 8 + 1, "texts.cpp must be compiled with 
 namespace {
 
 // A text's bytes in one encoding, in a block of text_block_size.
-template <typename Char>
-struct Text_block {
+template <typename Char> struct Text_block {
     Char bytes[text_block_size];
     std::size_t size;
 };
@@ -40,7 +39,8 @@ struct Text_entry {
     Text_block<char8_t> utf8;
 };
 
-#define TEXT_ENTRY(text, literal) {Text::text, block_of(literal), block_of(u8##literal)}
+#define TEXT_ENTRY(text, literal)                                                                  \
+    { Text::text, block_of(literal), block_of(u8##literal) }
 
 // Each row names its enum Text, and the build checks that the rows follow the
 // enum, so that a text added to one and not to the other, or out of its
