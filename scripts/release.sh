@@ -44,8 +44,8 @@ done
 # The Debian packages that hold what goes into the artifacts' bytes: the
 # compilers and linkers, libgcc, the C libraries and their start files, CMake
 # and CPack, the tools that pack and compress.
-owner_of() { dpkg -S "$(realpath "$(command -v "$1")")" | cut -d: -f1; }
 owner_of_file() { dpkg -S "$(realpath "$1")" | cut -d: -f1; }
+owner_of() { owner_of_file "$(command -v "$1")"; }
 libgcc_of() { owner_of_file "$("$1" -print-libgcc-file-name)"; }
 build_environment=(
   "$(owner_of x86_64-linux-gnu-g++)" "$(owner_of aarch64-linux-gnu-g++)"

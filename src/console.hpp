@@ -27,9 +27,9 @@ struct Console {
 // lines it holds.
 Console& open_console();
 
-// The closing pause after the quit item: waits for one key press where the user can
-// give one and sees the prompt, so that a console window stays open until
-// then; with the output redirected it returns at once.
+// The closing pause after the quit item: waits for one key press where the
+// user can give one and sees the prompt, so that a console window stays open
+// until then; with the output redirected it returns at once.
 void pause_console(Console& console);
 
 // At the end of the input, ends the line of a terminal's last prompt.

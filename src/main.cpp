@@ -2,8 +2,8 @@
 #include "console.hpp"
 #include "session.hpp"
 
-// Runs the calculator on standard input and output until the quit item or the end of
-// the input, and returns the exit status.
+// Runs the calculator on standard input and output until the quit item or the
+// end of the input, and returns the exit status.
 int run_menu() {
     Console& console = open_console();
     switch (run_session(console.input, console.output, console.encoding)) {

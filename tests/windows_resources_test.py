@@ -1,10 +1,10 @@
 """The exe's resources: the icon that Explorer shows, the version resource
 that its Properties page shows, in Korean and in English, and the
 application manifest."""
-import importlib.util
 import os
 import re
 import struct
+import sys
 import unittest
 from pathlib import Path
 
@@ -42,9 +42,8 @@ class Resources(unittest.TestCase):
         self.assertIn(utf16("Copyright (c) the sightcalc authors"), self.exe)
 
     def test_carries_the_icon_that_its_script_draws(self):
-        spec = importlib.util.spec_from_file_location("draw_icon", ICON_SCRIPT)
-        draw_icon = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(draw_icon)
+        sys.path.insert(0, str(ICON_SCRIPT.parent))
+        import draw_icon
         icon = ICON_SCRIPT.with_name("sightcalc.ico").read_bytes()
         self.assertEqual(icon, draw_icon.icon_file(),
                          f"the icon file is not what its script draws: run {ICON_SCRIPT}")

@@ -74,6 +74,7 @@ class _Input:
     def __init__(self, typed):
         self.data = as_read(typed)
         self.at = 0
+        self.skipped_to = 0  # where the last read's number, or what stopped it, stands
         self.number_at = None  # where the last number read begins and ends
 
     def read_number(self):
@@ -106,21 +107,28 @@ class _Input:
 class Session:
     """What the model makes of one input: `output`, the text written; `reads`,
     for each read, how much had been written when it began and where in the
-    read bytes its number (or what stopped it) stands; `selections`, the (start, end, value) of each number
-    read at the selection prompt, in the read bytes; `results`, the count of
-    results by item; `menus`; `ended`, "quit" or "end of input"."""
+    read bytes its number (or what stopped it) stands; `selections`, the
+    (start, end, value) of each number read at the selection prompt, in the
+    read bytes; `results`, the count of results by item; `menus`; `ended`,
+    "quit" or "end of input"."""
 
     def __init__(self, typed):
         source = _Input(typed)
         written = []
+        length = 0  # of all that is written so far
         self.reads, self.selections, self.results = [], [], {}
         self.ended = "end of input"
 
+        def write(text):
+            nonlocal length
+            written.append(text)
+            length += len(text)
+
         def ask(prompt, selection=False):
             while True:
-                written.append(prompt)
+                write(prompt)
                 value = source.read_number()
-                self.reads.append((sum(map(len, written)), source.skipped_to))
+                self.reads.append((length, source.skipped_to))
                 if value != "bad":
                     if selection and value is not None:
                         self.selections.append((*source.number_at, value))
@@ -139,11 +147,10 @@ class Session:
                 if (value := ask(prompt)) is None:
                     break
                 values.append(value)
-            else:
-                written.append(label + six_decimals(FORMULAS[choice](*values)) + "\n")
-                self.results[choice] = self.results.get(choice, 0) + 1
-                continue
-            break
+            if len(values) < len(prompts):
+                break  # the input ended at one of the item's prompts
+            write(label + six_decimals(FORMULAS[choice](*values)) + "\n")
+            self.results[choice] = self.results.get(choice, 0) + 1
         self.output = "".join(written)
         self.menus = written.count(MENU)
 

@@ -79,13 +79,13 @@ def main():
                      f"for its input")
         if not check:
             after = f"{session.shape()}, ended by {session.ended}"
-            if not transcript.exists():
+            was = shape_shown(transcript.read_text(encoding="utf-8")) if transcript.exists() else None
+            if was is None:
                 print(f"{transcript.name}: new: {after}")
-            elif shape_shown(transcript.read_text(encoding="utf-8")) == session.shape():
+            elif was == session.shape():
                 print(f"{transcript.name}: texts only: {after}")
             else:
-                print(f"{transcript.name}: CHANGED MEANING: was "
-                      f"{shape_shown(transcript.read_text(encoding='utf-8'))}, now {after}")
+                print(f"{transcript.name}: CHANGED MEANING: was {was}, now {after}")
             transcript.write_bytes(expected)
     if check:
         for line in stale:
