@@ -1,17 +1,19 @@
 // Whole sessions from arbitrary bytes: the menu loop runs over the input until
-// it ends, and its output must be nothing but the program's own texts and
-// well-formed result lines, in the right order, and bounded by the input.
+// it ends, and its output must be nothing but the texts the tests expect and
+// well-formed result lines, in the right order, and bounded by the input. The
+// texts and the items come from the tests' own header, never from the program.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "session.hpp"
-#include "texts.hpp"
+#include "support/texts.hpp"
 
 namespace {
 
@@ -23,11 +25,6 @@ bool collect(const char* bytes, std::size_t size) {
 }
 
 bool no_more_input(Byte_source&) { return false; }
-
-std::string_view text(Text id, Encoding encoding) {
-    const Text_bytes bytes = text_bytes(id, encoding);
-    return {bytes.data, bytes.size};
-}
 
 [[noreturn]] void fail(const char* what, std::size_t at) {
     std::fprintf(stderr, "%s at output byte %zu\n", what, at);
@@ -62,26 +59,39 @@ bool bush_in_range(std::string_view digits) {
     return negative ? halves <= 2147483698LL : halves <= 2147483597LL;
 }
 
-// The menu's calculating items as the grammar sees them: the prompts each asks
-// in order, its result's label, and what its result's digits must satisfy.
-struct Item {
-    std::initializer_list<Text> prompts;
-    Text label;
-    bool (*digits_fit)(std::string_view digits);
+// Returns what the digits of `item`'s results must satisfy beyond their form,
+// or null where nothing more is known.
+bool (*digits_fit_of(int item))(std::string_view digits) {
+    return item == expected::bush_item ? bush_in_range : nullptr;
+}
+
+// The texts of one encoding as the grammar sees them.
+struct Texts {
+    std::string_view menu;
+    std::span<const expected::Item> items;
 };
-constexpr Item items[] = {
-    {{Text::sight_prompt, Text::camouflage_prompt}, Text::distance_label, nullptr},
-    {{Text::sight_prompt}, Text::bush_label, bush_in_range},
-};
+
+Texts texts_in(Encoding encoding) {
+    if (encoding == Encoding::utf8) {
+        return {{expected::menu_utf8, sizeof expected::menu_utf8 - 1}, expected::items_utf8};
+    }
+    return {{expected::menu_cp949, sizeof expected::menu_cp949 - 1}, expected::items_cp949};
+}
+
+std::span<const std::string_view> prompts_of(const expected::Item& item) {
+    return {item.prompts, item.prompt_count};
+}
 
 // Returns whether `prompt` may follow `previous`, the menu or a prompt: it
 // repeats after a bad line, or comes first or next in some item.
-bool may_follow(Text prompt, Text previous) {
+bool may_follow(std::string_view prompt, std::string_view previous, const Texts& texts) {
     if (prompt == previous) return true;
-    for (const Item& item : items) {
-        const Text* const first = item.prompts.begin();
-        for (const Text* at = first; at != item.prompts.end(); ++at) {
-            if (*at == prompt && previous == (at == first ? Text::menu : at[-1])) return true;
+    for (const expected::Item& item : texts.items) {
+        const std::span<const std::string_view> prompts = prompts_of(item);
+        for (std::size_t at = 0; at < prompts.size(); ++at) {
+            if (prompts[at] == prompt && previous == (at == 0 ? texts.menu : prompts[at - 1])) {
+                return true;
+            }
         }
     }
     return false;
@@ -91,8 +101,9 @@ bool may_follow(Text prompt, Text previous) {
 // item its prompts in order, each of which may repeat after a bad line, and
 // its result line, then the menu again.
 void check_output(std::string_view out, Encoding encoding, std::size_t input_size) {
-    const std::string_view menu = text(Text::menu, encoding);
-    const std::string_view line_end = text(Text::line_end, encoding);
+    const Texts texts = texts_in(encoding);
+    const std::string_view menu = texts.menu;
+    constexpr std::string_view line_end = "\n";
 
     // At most one prompt per input byte, and a result line needs five bytes.
     if (out.size() > menu.size() + input_size * (menu.size() + 16)) {
@@ -101,35 +112,34 @@ void check_output(std::string_view out, Encoding encoding, std::size_t input_siz
     if (!out.starts_with(menu)) fail("no menu first", 0);
 
     std::size_t at = 0;
-    Text previous = Text::menu; // the last menu or prompt seen
+    std::string_view previous = menu; // the last menu or prompt seen
     while (at < out.size()) {
         const std::string_view rest = out.substr(at);
         if (rest.starts_with(menu)) {
-            previous = Text::menu;
+            previous = menu;
             at += menu.size();
             continue;
         }
         bool seen = false;
-        for (const Item& item : items) {
-            for (const Text prompt : item.prompts) {
-                if (!seen && rest.starts_with(text(prompt, encoding))) {
-                    if (!may_follow(prompt, previous)) fail("prompt out of order", at);
+        for (const expected::Item& item : texts.items) {
+            for (const std::string_view prompt : prompts_of(item)) {
+                if (!seen && rest.starts_with(prompt)) {
+                    if (!may_follow(prompt, previous, texts)) fail("prompt out of order", at);
                     previous = prompt;
-                    at += text(prompt, encoding).size();
+                    at += prompt.size();
                     seen = true;
                 }
             }
         }
-        for (const Item& item : items) {
-            const std::string_view label = text(item.label, encoding);
+        for (const expected::Item& item : texts.items) {
+            const std::string_view label = item.label;
             if (seen || !rest.starts_with(label)) continue;
-            if (previous != *(item.prompts.end() - 1)) fail("result out of order", at);
+            if (previous != prompts_of(item).back()) fail("result out of order", at);
             const std::size_t number = result_number_length(rest.substr(label.size()));
             if (number == 0) fail("malformed result", at);
             const std::string_view digits = rest.substr(label.size(), number);
-            if (item.digits_fit != nullptr && !item.digits_fit(digits)) {
-                fail("a result out of its range", at);
-            }
+            const auto digits_fit = digits_fit_of(item.number);
+            if (digits_fit != nullptr && !digits_fit(digits)) fail("a result out of its range", at);
             if (!rest.substr(label.size() + number).starts_with(line_end)) fail("no line end", at);
             at += label.size() + number + line_end.size();
             if (at != out.size() && !out.substr(at).starts_with(menu)) {

@@ -160,7 +160,7 @@ MUTANTS = [
     # The menu loop.
     M("src/session.cpp", "            if (status != Read_status::not_a_number) {\n                return status",
       "            if (true) {\n                return status"),
-    M("src/session.hpp", "    quit_item = 3,", "    quit_item = 4,"),
+    M("src/session.cpp", "    quit_item = 3,", "    quit_item = 4,"),
     M("src/session.cpp",
       "leave(output.failed ? Session_end::output_failed : Session_end::end_of_input);",
       "leave(Session_end::end_of_input);"),

@@ -9,6 +9,13 @@
 
 namespace {
 
+// The menu's items, by the number the user types.
+enum Menu_item : std::int32_t {
+    distance_item = 1, // the detection distance, from sight and camouflage
+    bush_item = 2,     // the camouflage per bush, from sight
+    quit_item = 3,
+};
+
 // White space as the C locale's isspace has it.
 bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

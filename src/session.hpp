@@ -32,14 +32,6 @@ Read_status read_number(Byte_source& input, std::int32_t& value);
 // check of the position and a refill where the buffered bytes run out.
 Read_status read_number_in_general(Byte_source& input, std::int32_t& value);
 
-// The menu's items, by the number the user types; any other number brings the
-// menu back.
-enum Menu_item : std::int32_t {
-    distance_item = 1, // the detection distance, from sight and camouflage
-    bush_item = 2,     // the camouflage per bush, from sight
-    quit_item = 3,
-};
-
 enum class Session_end {
     quit,          // the quit item was chosen
     end_of_input,  // the input ended at a read
@@ -47,7 +39,7 @@ enum class Session_end {
 };
 
 // Runs the menu loop: writes the menu, reads a choice, asks for the values of
-// items 1 and 2 and writes their results, until the quit item, the end of the
-// input or a failed write. A line that holds no number where one is asked for
+// the chosen item and writes its result, until the quit item, the end of the
+// input or a failed write; any other number brings the menu back. A line that holds no number where one is asked for
 // is dropped and its prompt written again. Texts are written in `encoding`.
 Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding);

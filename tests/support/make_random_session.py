@@ -8,8 +8,8 @@ expected output from the tests' own session model (session_model.py).
 import random
 from pathlib import Path
 
-from session_model import INT32_MAX, INT32_MIN, detection_distance, expected_output
-from texts import BUSH_ITEM, DISTANCE_ITEM, QUIT_ITEM
+from session_model import INT32_MAX, INT32_MIN, expected_output
+from texts import BUSH_ITEM, DISTANCE_ITEM, QUIT_ITEM, detection_distance
 
 
 def requests(chooser):

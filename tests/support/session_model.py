@@ -6,15 +6,15 @@ Numbers are read as scanf(" %d") reads them: white space, line ends included,
 is passed over, then an optional sign and decimal digits; the first byte that
 cannot continue the number stays. A line that holds no number where one is
 asked for, or a number outside the 32-bit range, is dropped to its line end
-and the prompt is written again. The end of the input ends the session; item
-3 ends it too (through pipes there is nobody at the pause). Input in UTF-16,
-with its byte-order mark, is read as the text it holds. Results are
-binary64 operations in the program's order, Python's floats being binary64,
-rounded from their exact values to six decimals, halfway cases away from zero.
+and the prompt is written again. The end of the input ends the session; the
+quit item ends it too (through pipes there is nobody at the pause). Input in
+UTF-16, with its byte-order mark, is read as the text it holds. A result is
+its item's formula (texts.ITEMS), rounded from its exact binary64 value to six
+decimals, halfway cases away from zero.
 """
 from decimal import ROUND_HALF_UP, Decimal
 
-from texts import BUSH_ITEM, DISTANCE_ITEM, ITEMS, MENU, QUIT_ITEM
+from texts import ITEMS, MENU, QUIT_ITEM
 
 INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
 SPACE = b" \t\n\v\f\r"
@@ -24,17 +24,6 @@ UTF8_MARK = b"\xef\xbb\xbf"
 
 def six_decimals(value):
     return format(Decimal(value).quantize(Decimal("0.000001"), rounding=ROUND_HALF_UP), "f")
-
-
-def detection_distance(sight, camouflage):
-    return float(sight) - (float(camouflage) / 100.0) * float(sight - 50)
-
-
-def camouflage_per_bush(sight):
-    return float(sight - 50) * 0.5
-
-
-FORMULAS = {DISTANCE_ITEM: detection_distance, BUSH_ITEM: camouflage_per_bush}
 
 
 UTF16_MARKS = {b"\xff\xfe": "little", b"\xfe\xff": "big"}
@@ -141,15 +130,15 @@ class Session:
                 break
             if choice not in ITEMS:
                 continue
-            prompts, label = ITEMS[choice]
+            item = ITEMS[choice]
             values = []
-            for prompt in prompts:
+            for prompt in item.prompts:
                 if (value := ask(prompt)) is None:
                     break
                 values.append(value)
-            if len(values) < len(prompts):
+            if len(values) < len(item.prompts):
                 break  # the input ended at one of the item's prompts
-            write(label + six_decimals(FORMULAS[choice](*values)) + "\n")
+            write(item.label + six_decimals(item.formula(*values)) + "\n")
             self.results[choice] = self.results.get(choice, 0) + 1
         self.output = "".join(written)
         self.menus = written.count(MENU)

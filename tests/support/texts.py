@@ -1,4 +1,5 @@
-"""The calculator's texts and the shape of its menu, as the tests expect them.
+"""The calculator's texts and its menu's items, each with what it computes,
+as the tests expect them.
 
 Every driver, generator and test takes them from here, the C++ tests too:
 the build writes their header from this file (`texts.py HEADER`). They are
@@ -7,6 +8,7 @@ sources: a test that took its expectation from the code under test would
 catch nothing.
 """
 import sys
+from collections import namedtuple
 
 # The menu's items, by the number the user types.
 DISTANCE_ITEM = 1
@@ -25,18 +27,31 @@ WRITE_FAILED = "sightcalc: 표준 출력에 쓰지 못했습니다: "
 # type as "any other number": a new item must not take one over.
 OTHER_SELECTIONS = (0, 4, -1, 1000)
 
-# Each calculating item: the prompts it asks, in order, and its result's label.
+
+
+# The items' formulas as binary64 operations in the program's order, Python's
+# floats being binary64; the numbers read are whole 32-bit numbers.
+def detection_distance(sight, camouflage):
+    return float(sight) - (float(camouflage) / 100.0) * float(sight - 50)
+
+
+def camouflage_per_bush(sight):
+    return float(sight - 50) * 0.5
+
+
+# Each calculating item: the prompts it asks, in order, its result's label,
+# and its formula, which takes the numbers read at the prompts.
+Item = namedtuple("Item", "prompts label formula")
 ITEMS = {
-    DISTANCE_ITEM: ((SIGHT_PROMPT, CAMOUFLAGE_PROMPT), DISTANCE_LABEL),
-    BUSH_ITEM: ((SIGHT_PROMPT,), BUSH_LABEL),
+    DISTANCE_ITEM: Item((SIGHT_PROMPT, CAMOUFLAGE_PROMPT), DISTANCE_LABEL, detection_distance),
+    BUSH_ITEM: Item((SIGHT_PROMPT,), BUSH_LABEL, camouflage_per_bush),
 }
 
 
 def result_line(item, digits):
     """The whole exchange of `item` after its selection, answered at once:
     its prompts back to back, then its result line with `digits`."""
-    prompts, label = ITEMS[item]
-    return "".join(prompts) + label + digits + "\n"
+    return "".join(ITEMS[item].prompts) + ITEMS[item].label + digits + "\n"
 
 
 def failure_line(reason):
@@ -65,19 +80,21 @@ def cpp_literal(data):
 
 
 def cpp_header():
-    """The C++ tests' header: the same texts as literals in each encoding,
-    their bytes worked out here by Python's own codecs, never by the compiler
-    whose conversion the tests check."""
-    texts = {"menu": MENU, "sight_prompt": SIGHT_PROMPT, "camouflage_prompt": CAMOUFLAGE_PROMPT,
-             "distance_label": DISTANCE_LABEL, "bush_label": BUSH_LABEL,
-             "pause_prompt": PAUSE_PROMPT, "write_failed": WRITE_FAILED}
+    """The C++ tests' header: the item numbers, and the same texts as literals
+    in each encoding, their bytes worked out here by Python's own codecs, never
+    by the compiler whose conversion the tests check; then the calculating
+    items in each encoding. Every text and number above is in it by its name,
+    lower-cased."""
+    names = {name: value for name, value in globals().items() if name.isupper()}
+    texts = {name.lower(): value for name, value in names.items() if isinstance(value, str)}
+    numbers = {name.lower(): value for name, value in names.items() if name.endswith("_ITEM")}
+    name_of = {text: name for name, text in texts.items()}
     lines = ["// Written by tests/support/texts.py, from its texts: edit them there.",
-             "#pragma once", "", "namespace expected {", "",
-             f"inline constexpr int distance_item = {DISTANCE_ITEM};",
-             f"inline constexpr int bush_item = {BUSH_ITEM};",
-             f"inline constexpr int quit_item = {QUIT_ITEM};",
-             "inline constexpr int other_selections[] = {"
-             + ", ".join(map(str, OTHER_SELECTIONS)) + "};", ""]
+             "#pragma once", "", "#include <cstddef>", "#include <string_view>", "",
+             "namespace expected {", ""]
+    lines += [f"inline constexpr int {name} = {number};" for name, number in numbers.items()]
+    lines += ["inline constexpr int other_selections[] = {"
+              + ", ".join(map(str, OTHER_SELECTIONS)) + "};", ""]
     lines.append("// Plain literals: a unit compiled with -fexec-charset=CP949 gets them in")
     lines.append("// code page 949, any other in UTF-8.")
     for name, text in texts.items():
@@ -85,11 +102,31 @@ def cpp_header():
         lines.append(f'inline constexpr char {name}[] = "{literal}";')
     lines += ["", "// Their bytes in each encoding, byte for byte."]
     for name, text in texts.items():
-        for suffix, encoding in (("utf8", "utf-8"), ("cp949", "cp949")):
+        for suffix, encoding in ENCODINGS:
             lines.append(f"inline constexpr char {name}_{suffix}[] = "
                          f"{cpp_literal(text.encode(encoding))};")
+    most_prompts = max(len(item.prompts) for item in ITEMS.values())
+    lines += ["", "// A calculating item in one encoding: the number that selects it, the",
+              "// prompts it asks in order, and its result's label.",
+              "struct Item {", "    int number;", "    std::size_t prompt_count;",
+              f"    std::string_view prompts[{most_prompts}]; // the first prompt_count of them",
+              "    std::string_view label;", "};"]
+
+    def view(name):
+        return f"std::string_view({name}, sizeof {name} - 1)"
+
+    for suffix, _ in ENCODINGS:
+        lines.append(f"inline constexpr Item items_{suffix}[] = {{")
+        for number, item in ITEMS.items():
+            prompts = ", ".join(view(f"{name_of[prompt]}_{suffix}") for prompt in item.prompts)
+            lines.append(f"    {{{number}, {len(item.prompts)}, {{{prompts}}}, "
+                         f"{view(f'{name_of[item.label]}_{suffix}')}}},")
+        lines.append("};")
     lines += ["", "} // namespace expected", ""]
     return "\n".join(lines)
+
+
+ENCODINGS = (("utf8", "utf-8"), ("cp949", "cp949"))
 
 
 if __name__ == "__main__":

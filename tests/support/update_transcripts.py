@@ -100,7 +100,8 @@ def shape_shown(output):
     """The shape of an old transcript, read from its text alone: its menus
     counted by their last line, the selection prompt, so that a menu whose
     item lines changed still counts."""
-    results = {item: output.count(label) for item, (_, label) in ITEMS.items() if label in output}
+    results = {number: output.count(item.label) for number, item in ITEMS.items()
+               if item.label in output}
     return shape_of(output.count(MENU.rsplit("\n", 1)[-1]), results)
 
 
