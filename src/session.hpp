@@ -40,6 +40,7 @@ enum class Session_end {
 
 // Runs the menu loop: writes the menu, reads a choice, asks for the values of
 // the chosen item and writes its result, until the quit item, the end of the
-// input or a failed write; any other number brings the menu back. A line that holds no number where one is asked for
-// is dropped and its prompt written again. Texts are written in `encoding`.
+// input or a failed write; any other number brings the menu back. A line
+// that holds no number where one is asked for is dropped and its prompt
+// written again. Texts are written in `encoding`.
 Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding);
