@@ -25,6 +25,21 @@ PROGRAM = os.environ["SIGHTCALC"]
 EMULATOR = shlex.split(os.environ["SIGHTCALC_EMULATOR"])
 
 
+def requests_filling(size):
+    """(sight, digits) of requests of the camouflage per bush whose result
+    lines and menus after them come to `size` bytes of UTF-8: results of one
+    to nine whole digits (a sight of 52 gives 1.000000, one of 200000050 gives
+    100000000.000000), so that whatever the menu's length, some mix of them
+    fills `size` exactly."""
+    by_extra_digits = [(50 + 2 * 10**extra, f"{10**extra}.000000") for extra in range(9)]
+    shortest = len((result_line(BUSH_ITEM, by_extra_digits[0][1]) + MENU).encode())
+    count, extra = divmod(size, shortest)
+    assert extra <= 8 * count, f"no mix of {count} requests comes to {size} bytes"
+    longest, rest = divmod(extra, 8)
+    return ([by_extra_digits[8]] * longest + [by_extra_digits[rest]] * (rest > 0)
+            + [by_extra_digits[0]] * (count - longest - (rest > 0)))
+
+
 def environment(locale):
     env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
     env["LANG"] = locale
@@ -213,10 +228,9 @@ class WindowsConsole(unittest.TestCase):
         # One long line of requests: every result reaches the console whole.
         # The program's output buffer holds 16 KiB, and the door to the
         # console takes up to a full buffer at a time. After the menu, which
-        # the first read writes out, 75 requests of item 2 for a sight of 100
-        # (108 bytes of UTF-8 each) and 76 for 1000 (109 bytes) fill it
+        # the first read writes out, the requests' results and menus fill it
         # exactly: the piece that reaches the console is the buffer, whole.
-        filling = [(100, "25.000000")] * 75 + [(1000, "475.000000")] * 76
+        filling = requests_filling(1 << 14)
         self.assertEqual(sum(len((result_line(BUSH_ITEM, digits) + MENU).encode())
                              for _, digits in filling), 1 << 14)
         cases = {"60 short requests": [(4, "-23.000000")] * 60,
