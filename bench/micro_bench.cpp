@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "read_number.hpp"
 #include "result_format.hpp"
-#include "session.hpp"
 #include "visibility.hpp"
 
 namespace {

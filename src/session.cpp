@@ -1,9 +1,9 @@
 #include "session.hpp"
 
-#include <algorithm>
 #include <cassert>
 #include <cstring>
 
+#include "read_number.hpp"
 #include "result_format.hpp"
 #include "visibility.hpp"
 
@@ -15,70 +15,6 @@ enum Menu_item : std::int32_t {
     bush_item = 2,     // the camouflage per bush, from sight
     quit_item = 3,
 };
-
-// White space as the C locale's isspace has it.
-bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Returns the value of `c` as a decimal digit, or a value above 9 if it is
-// none: unsigned, so that one comparison tells.
-unsigned digit_of(unsigned char c) { return static_cast<unsigned>(c) - '0'; }
-
-// The quick half of read_number: takes a whole number of one to nine digits
-// without a sign at `next`, after any white space, and returns true with
-// `next` past its digits; else returns false, with `next` at the first byte
-// that is not white space, for the general reader to take from there: a
-// sign, ten digits or more, anything that begins no number, and digits or
-// white space that run to `end`, which a refill may continue. Nine digits
-// stay below 10^9 < 2^31, so the sum needs no clamp. Requires *end to be
-// readable and neither white space nor a digit (Byte_source's sentinel): the
-// scans stop there without checking the position at every byte, and a byte
-// after a digit is always readable.
-//   " 42\n" + sentinel      -> true, 42, "\n" left
-//   "-5\n" + sentinel       -> false, "-5\n" left
-//   " 1234567890 " + sentinel -> false, "1234567890 " left
-//   "42" + sentinel         -> false: a refill may bring more digits
-bool take_short_number(const unsigned char*& next, const unsigned char* end, std::int32_t& value) {
-    const unsigned char* at = next;
-    if (*at <= ' ') { // white space is all at or below it
-        while (is_space(*at)) {
-            ++at;
-        }
-        next = at;
-    }
-    std::uint32_t sum = digit_of(*at);
-    if (sum > 9) {
-        return false;
-    }
-    // Two digits a step after the first, up to nine in all, until a byte
-    // that is no digit; `at` ends on it.
-    for (int digits = 1;; digits += 2) {
-        const std::uint32_t tens = digit_of(at[1]);
-        if (tens > 9) {
-            at += 1;
-            break;
-        }
-        const std::uint32_t ones = digit_of(at[2]);
-        if (ones > 9) {
-            sum = sum * 10 + tens;
-            at += 2;
-            break;
-        }
-        sum = sum * 100 + tens * 10 + ones;
-        at += 2;
-        if (digits + 2 == 9) {
-            if (digit_of(*++at) <= 9) {
-                return false; // a tenth digit
-            }
-            break;
-        }
-    }
-    if (at == end) {
-        return false;
-    }
-    value = static_cast<std::int32_t>(sum);
-    next = at;
-    return true;
-}
 
 // Drops the input up to and including the next line end.
 void drop_line(Byte_source& input) {
@@ -266,50 +202,6 @@ template <Encoding encoding>
 }
 
 } // namespace
-
-Read_status read_number(Byte_source& input, std::int32_t& value) {
-    const unsigned char* next = input.next;
-    // White space and digits, scanned to the sentinel without a position
-    // check, until a byte settles them; then the general reader takes over
-    // wherever the quick one gave up.
-    const bool taken = take_short_number(next, input.end, value);
-    input.next = next;
-    return taken ? Read_status::number : read_number_in_general(input, value);
-}
-
-Read_status read_number_in_general(Byte_source& input, std::int32_t& value) {
-    const unsigned char* next = input.next;
-    int c = byte_at(input, next);
-    while (is_space(c)) {
-        c = byte_at(input, ++next);
-    }
-    Read_status status = Read_status::end_of_input;
-    if (c >= 0) {
-        const bool negative = c == '-';
-        if (c == '-' || c == '+') {
-            c = byte_at(input, ++next);
-        }
-        status = Read_status::not_a_number;
-        auto digit = static_cast<unsigned>(c) - '0'; // -1 is none as well
-        if (digit <= 9) {
-            const std::uint64_t limit = negative ? std::uint64_t{INT32_MAX} + 1 : INT32_MAX;
-            std::uint64_t magnitude = 0;
-            do {
-                // Past the limit the digits are still taken, so that the whole
-                // too-long number goes, but the sum stops just beyond it.
-                magnitude = std::min(magnitude * 10 + digit, limit + 1);
-                digit = static_cast<unsigned>(byte_at(input, ++next)) - '0';
-            } while (digit <= 9);
-            if (magnitude <= limit) {
-                const auto whole = static_cast<std::int64_t>(magnitude);
-                value = static_cast<std::int32_t>(negative ? -whole : whole);
-                status = Read_status::number;
-            }
-        }
-    }
-    input.next = next;
-    return status;
-}
 
 Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding) {
     return encoding == Encoding::utf8 ? run_loop<Encoding::utf8>(input, output)

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "session.hpp"
+#include "read_number.hpp"
 
 namespace {
 
