@@ -5,7 +5,7 @@
 
 #include "streams.hpp"
 
-// White space as the C locale's isspace has it.
+// Returns whether `c` is white space as the C locale's isspace has it.
 inline bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Returns the value of `c` as a decimal digit, or a value above 9 if it is
