@@ -167,6 +167,10 @@ MUTANTS = [
     M("src/session.cpp", "            if (!put(prompt)) {", "            if (!put(prompt) && false) {"),
     M("src/session.cpp", "const Text_bytes bush_label = text_bytes(Text::bush_label, encoding);",
       "const Text_bytes bush_label = text_bytes(Text::distance_label, encoding);"),
+    # The fuzzer alone, whose grammar is the tests' own items.
+    M("src/session.cpp", "if (!ask(sight_prompt, sight) || !ask(camouflage_prompt, camouflage)) {",
+      "if (!ask(camouflage_prompt, sight) || !ask(sight_prompt, camouflage)) {",
+      command="cmake --workflow --preset fuzz"),
     M("src/session.cpp", "put_bytes(output, line, static_cast<std::size_t>(end - line));",
       "put_bytes(output, line, static_cast<std::size_t>(end - line - 1));"),
     M("src/session.cpp", "put_bytes(output, text.data, text.size);",
