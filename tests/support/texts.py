@@ -1,11 +1,11 @@
 """The calculator's texts and its menu's items, each with what it computes,
 as the tests expect them.
 
-Every driver, generator and test takes them from here, the C++ tests too:
-the build writes their header from this file (`texts.py HEADER`). They are
-written out from what the user must see, never read from the program's
-sources: a test that took its expectation from the code under test would
-catch nothing.
+Every driver, generator and test takes them from here, the C++ tests and the
+fuzzer too: the build writes their header from this file (`texts.py
+HEADER`). They are written out from what the user must see, never read from
+the program's sources: a test that took its expectation from the code under
+test would catch nothing.
 """
 import sys
 from collections import namedtuple
@@ -26,7 +26,6 @@ WRITE_FAILED = "sightcalc: 표준 출력에 쓰지 못했습니다: "
 # Numbers that are neither an item nor the quit item, which the transcripts
 # type as "any other number": a new item must not take one over.
 OTHER_SELECTIONS = (0, 4, -1, 1000)
-
 
 
 # The items' formulas as binary64 operations in the program's order, Python's
