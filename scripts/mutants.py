@@ -119,7 +119,7 @@ MUTANTS = [
     M("src/result_format.cpp", "chars[i][3] = static_cast<char>(count);",
       "chars[i][3] = static_cast<char>(count + 1);"),
     M("src/result_format.cpp", "    if (whole >= 1000) {", "    if (whole > 1000) {"),
-    # Item 2 from its halves.
+    # The camouflage per bush from its halves.
     M("src/result_format.cpp", "const std::uint64_t whole = magnitude >> 1;",
       "const std::uint64_t whole = magnitude >> 2;"),
     M("src/result_format.cpp", "(magnitude & 1) != 0 ? \".500000\" : \".000000\"",

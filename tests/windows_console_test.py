@@ -150,7 +150,7 @@ class WindowsConsole(unittest.TestCase):
 
     def test_no_pause_when_the_output_is_redirected(self):
         # sightcalc.exe > out.txt: the pause's prompt would go into the file
-        # and its wait would look like a hang. Item 3 ends the program at once,
+        # and its wait would look like a hang. The quit item ends the program at once,
         # and the file ends with the selection prompt.
         expected = (MENU + result_line(DISTANCE_ITEM, "295.000000") + MENU
                     ).replace("\n", "\r\n").encode("cp949")
