@@ -62,12 +62,9 @@ def main():
         differs_at = next((i for i, (a, b) in enumerate(zip(model_text, shown)) if a != b),
                           min(len(model_text), len(shown)))
         number, line = answered_line(typed, differs_at)
-        try:
-            readable = line.decode("ascii") if input_form(typed) == "bytes" else None
-        except UnicodeDecodeError:
-            readable = None
+        readable = input_form(typed) == "bytes" and line.isascii() and line.decode().isprintable()
         print(f"the output goes astray answering input line {number}: "
-              + (repr(readable) if readable is not None and readable.isprintable() else repr(line)))
+              + repr(line.decode() if readable else line))
         sys.stdout.writelines(difflib.unified_diff(
             expected_text.splitlines(keepends=True), actual_text.splitlines(keepends=True),
             f"{session.name}.out (expected)", f"{Path(args.program).name} (actual)", n=2))
