@@ -2,6 +2,7 @@
 // it ends, and its output must be nothing but the texts the tests expect and
 // well-formed result lines, in the right order, and bounded by the input. The
 // texts and the items come from the tests' own header, never from the program.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "session.hpp"
+#include "support/exact_reference.hpp"
 #include "support/texts.hpp"
 
 namespace {
@@ -31,6 +33,17 @@ bool no_more_input(Byte_source&) { return false; }
     std::abort();
 }
 
+// The most whole digits a distance can have: its magnitude is at most
+// 2^31 + (2^31 / divisor) * (2^31 + |floor|).
+constexpr std::size_t distance_digits_max = [] {
+    const double floor = expected::distance_sight_floor;
+    double bound =
+        0x1p31 + 0x1p31 / expected::camouflage_divisor * (0x1p31 + (floor < 0 ? -floor : floor));
+    std::size_t digits = 1;
+    for (; bound >= 10; bound /= 10) ++digits;
+    return digits;
+}();
+
 // Takes a result number at the head of `rest`: an optional '-', digits
 // without a needless leading zero, '.', six digits. Returns its length, 0 if none.
 std::size_t result_number_length(std::string_view rest) {
@@ -39,30 +52,33 @@ std::size_t result_number_length(std::string_view rest) {
     while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i;
     const std::size_t integer_digits = i - digits_from;
     if (integer_digits == 0 || (integer_digits > 1 && rest[digits_from] == '0')) return 0;
-    // |result| <= 2^31 + (2^31 / 100) * (2^31 + 50) < 10^17
-    if (integer_digits > 17 || i + 7 > rest.size() || rest[i] != '.') return 0;
+    if (integer_digits > distance_digits_max || i + 7 > rest.size() || rest[i] != '.') return 0;
     for (std::size_t k = i + 1; k < i + 7; ++k) {
         if (rest[k] < '0' || rest[k] > '9') return 0;
     }
     return i + 7;
 }
 
-// Returns whether `digits` is (sight - 50) / 2 for some 32-bit sight: a
-// multiple of 0.5 from -1073741849 to 1073741798.5.
-bool bush_in_range(std::string_view digits) {
-    const bool negative = digits.starts_with('-');
-    const std::string_view fraction = digits.substr(digits.size() - 7);
-    if (fraction != ".000000" && fraction != ".500000") return false;
-    const std::string_view whole = digits.substr(negative ? 1 : 0, digits.size() - 7 - negative);
-    if (whole.size() > 10) return false;
-    const long long halves = std::atoll(std::string(whole).c_str()) * 2 + (fraction[1] == '5');
-    return negative ? halves <= 2147483698LL : halves <= 2147483597LL;
+// Returns whether `digits` is the printed camouflage per bush of some 32-bit
+// sight, as the exact reference prints it: the sights whose result lies
+// nearest the digits' value are tried.
+bool bush_of_some_sight(std::string_view digits) {
+    const double value = std::strtod(std::string(digits).c_str(), nullptr);
+    const double nearest =
+        std::nearbyint(value / expected::bush_factor) + expected::bush_sight_floor;
+    for (double sight = nearest - 1; sight <= nearest + 1; ++sight) {
+        if (sight >= INT32_MIN && sight <= INT32_MAX &&
+            exact::bush_string(static_cast<std::int32_t>(sight)) == digits) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Returns what the digits of `item`'s results must satisfy beyond their form,
 // or null where nothing more is known.
 bool (*digits_fit_of(int item))(std::string_view digits) {
-    return item == expected::bush_item ? bush_in_range : nullptr;
+    return item == expected::bush_item ? bush_of_some_sight : nullptr;
 }
 
 // The texts of one encoding as the grammar sees them.
@@ -139,7 +155,8 @@ void check_output(std::string_view out, Encoding encoding, std::size_t input_siz
             if (number == 0) fail("malformed result", at);
             const std::string_view digits = rest.substr(label.size(), number);
             const auto digits_fit = digits_fit_of(item.number);
-            if (digits_fit != nullptr && !digits_fit(digits)) fail("a result out of its range", at);
+            if (digits_fit != nullptr && !digits_fit(digits))
+                fail("a result that no sight gives", at);
             if (!rest.substr(label.size() + number).starts_with(line_end)) fail("no line end", at);
             at += label.size() + number + line_end.size();
             if (at != out.size() && !out.substr(at).starts_with(menu)) {

@@ -49,25 +49,30 @@ class Mutant:
 M = Mutant
 MUTANTS = [
     # The formulas.
-    M("src/visibility.cpp", "std::int64_t{sight} - 50", "std::int64_t{sight} - 49"),
-    M("src/visibility.cpp", "static_cast<double>(std::int64_t{sight} - 50)",
-      "static_cast<double>(sight - 50)"),
-    M("src/visibility.cpp", "static_cast<double>(camouflage) / 100.0",
-      "static_cast<double>(camouflage) * 0.01"),
+    M("src/visibility.cpp", "std::int64_t{sight} - floor", "std::int64_t{sight} - floor + 1"),
+    M("src/visibility.cpp", "static_cast<Step>(std::int64_t{sight} - floor)",
+      "static_cast<Step>(sight - floor)"),
+    M("src/visibility.cpp", "static_cast<Step>(camouflage) / camouflage_divisor",
+      "static_cast<Step>(camouflage) * (1 / camouflage_divisor)"),
     # x86-64 and i686 with SSE2 have no fused multiply-add; arm64 has one.
     M("CMakeLists.txt", "add_compile_options(-ffp-contract=off)",
       "add_compile_options(-ffp-contract=fast)", also=["aarch64"]),
-    M("src/visibility.cpp", "static_cast<double>(std::int64_t{sight} - 50)",
-      "static_cast<double>(sight) - 50.0",
-      equivalent="every 32-bit sight is a double exactly, and so is sight - 50, below 2^32 in "
-                 "magnitude: the subtraction is exact in either type"),
+    # Every step in a wider format: long double is the x87's extended one on
+    # x86, wider still on arm64.
+    M("src/visibility.cpp", "using Step = double;", "using Step = long double;"),
+    M("src/visibility.cpp", "static_cast<Step>(std::int64_t{sight} - floor)",
+      "static_cast<Step>(sight) - static_cast<Step>(floor)",
+      equivalent="every 32-bit sight and floor is a double exactly, and so is their difference, "
+                 "below 2^32 in magnitude: the subtraction is exact in either type"),
     M("CMakeLists.txt", "if(SIGHTCALC_TARGET_X86_32)\n  add_compile_options(-msse2",
       "if(FALSE)\n  add_compile_options(-msse2"),
-    M("src/visibility.cpp", "return static_cast<double>(sight) - hidden;",
-      "return static_cast<double>(sight) + hidden;"),
-    M("src/visibility.cpp", "sight_above_floor(sight) * 0.5;", "sight_above_floor(sight) / 2.0;",
-      equivalent="halving is exact in binary64 either way: x * 0.5 and x / 2.0 are the same "
-                 "correctly rounded value for every x, subnormals included"),
+    M("src/visibility.cpp", "return static_cast<double>(static_cast<Step>(sight) - hidden);",
+      "return static_cast<double>(static_cast<Step>(sight) + hidden);"),
+    M("src/visibility.cpp", "sight_above(sight, bush_sight_floor) * bush_factor",
+      "sight_above(sight, bush_sight_floor + 1) * bush_factor"),
+    # The bush's digits from halves where the factor gives none.
+    M("src/visibility.hpp", "factor * 2 == static_cast<double>(static_cast<std::int32_t>(factor * 2));",
+      "true;"),
     # The formatter.
     M("src/result_format.cpp", "biased - 1075};", "biased - 1074};"),
     M("src/result_format.cpp", "char* out = buffer + (bits >> 63);",
@@ -108,10 +113,10 @@ MUTANTS = [
       "    write_decimals(out, millionths);\n    return out + 5;"),
     # The formatter's everyday path, against the exact reference.
     M("src/result_format.cpp", "product.high + (product.low >> 63);", "product.high;"),
-    M("src/result_format.cpp", "    if (b > 44) { // |value| of 2^33 and more",
-      "    if (b > 45) { // |value| of 2^33 and more"),
-    M("src/result_format.cpp", "if (biased - 1012 <= 1065 - 1012) [[likely]] {",
-      "if (biased - 1012 <= 1075 - 1012) [[likely]] {"),
+    M("src/result_format.cpp", "    if (b > everyday_scale_max) { // |value| of 2^33 and more",
+      "    if (b > everyday_scale_max + 1) { // |value| of 2^33 and more"),
+    M("src/result_format.cpp", "constexpr std::uint32_t everyday_biased_max = everyday_exponent_max + 1075;",
+      "constexpr std::uint32_t everyday_biased_max = everyday_exponent_max + 1085;"),
     M("src/result_format.cpp", "std::memcpy(out + 4, padded_digits.chars[decimals % 1000], 4);",
       "std::memcpy(out + 4, padded_digits.chars[decimals / 1000], 4);"),
     M("src/result_format.cpp", "chars[i][1] = static_cast<char>('0' + i / 10 % 10);",
@@ -175,10 +180,10 @@ MUTANTS = [
       "put_bytes(output, line, static_cast<std::size_t>(end - line - 1));"),
     M("src/session.cpp", "put_bytes(output, text.data, text.size);",
       "put_bytes(output, text.data, text.size - 1);"),
-    M("src/session.cpp", "        std::memcpy(at, text.data, 8);\n        return at + text.size;",
-      "        std::memcpy(at, text.data, 8);\n        return at + 8;"),
-    M("src/session.cpp", "for (std::size_t piece = 0; piece < text.size; piece += 16) {",
-      "for (std::size_t piece = 0; piece + 16 < text.size; piece += 16) {"),
+    M("src/session.cpp", "        std::memcpy(at, text.data, short_piece_size);\n        return at + text.size;",
+      "        std::memcpy(at, text.data, short_piece_size);\n        return at + short_piece_size;"),
+    M("src/session.cpp", "for (std::size_t piece = 0; piece < text.size; piece += piece_size) {",
+      "for (std::size_t piece = 0; piece + piece_size < text.size; piece += piece_size) {"),
     M("src/session.cpp", "const Text_bytes sight_prompt = text_bytes(Text::sight_prompt, encoding);",
       "const Text_bytes sight_prompt = text_bytes(Text::camouflage_prompt, encoding);"),
     M("src/session.cpp", "[halves = camouflage_per_bush(sight) * 2]",

@@ -216,8 +216,21 @@ char* append_whole(char* out, std::uint64_t whole) {
     return out + bare_digits.chars[whole][3];
 }
 
-// format_result for a finite value whose magnitude v has 2^-11 <= v < 2^43,
-// which holds every everyday result; `out` is past the sign. Returns the end.
+// The everyday path's range, as the exponent of v = mantissa * 2^exponent
+// with 2^52 <= mantissa < 2^53: 2^-11 <= v < 2^43, which holds every everyday
+// result; and the most that it scales 10^6 by (b below).
+constexpr int everyday_exponent_min = -63;
+constexpr int everyday_exponent_max = -10;
+constexpr int everyday_scale_max = 44;
+// The bounds that the comment below derives, as the compiler checks them.
+static_assert(64 + everyday_exponent_min >= 1, "b = 64 + exponent is at least 1");
+static_assert(everyday_scale_max <= 64 + everyday_exponent_max, "a = 64 + exponent - b >= 0");
+static_assert((UINT64_MAX >> everyday_scale_max) >= 1000000, "10^6 << b < 2^64");
+static_assert(53 + (64 + everyday_exponent_max - everyday_scale_max) <= 63, "mantissa << a < 2^63");
+static_assert(everyday_exponent_max + 53 + 20 <= 63, "v * 10^6 + 1 < 2^63 (10^6 < 2^20)");
+
+// format_result for a finite value whose magnitude v has 2^-11 <= v < 2^43;
+// `out` is past the sign. Returns the end.
 //
 // v is mantissa * 2^exponent, 2^52 <= mantissa < 2^53, -63 <= exponent <= -10.
 // Split 64 + exponent, from 1 to 54, into a + b with b at most 44 and a at
@@ -230,11 +243,11 @@ char* append_whole(char* out, std::uint64_t whole) {
 // rounds to nearest with halfway cases up, which on the magnitude is away
 // from zero; the sum stays below 2^43 * 10^6 + 1 < 2^63.
 char* format_everyday(char* out, std::uint64_t mantissa, int exponent) {
-    assert(exponent >= -63 && exponent <= -10);
+    assert(exponent >= everyday_exponent_min && exponent <= everyday_exponent_max);
     int b = 64 + exponent;
-    if (b > 44) { // |value| of 2^33 and more
-        mantissa <<= b - 44;
-        b = 44;
+    if (b > everyday_scale_max) { // |value| of 2^33 and more
+        mantissa <<= b - everyday_scale_max;
+        b = everyday_scale_max;
     }
     const Uint128 product = multiply(mantissa, std::uint64_t{1000000} << b);
     const std::uint64_t millionths = product.high + (product.low >> 63);
@@ -314,11 +327,13 @@ std::size_t format_result(double value, char* buffer) {
     std::memcpy(&bits, &value, sizeof bits);
     *buffer = '-';
     char* out = buffer + (bits >> 63);
-    // Exponents from -63 to -10 (biased 1012 to 1065): 2^-11 <= |value| < 2^43.
-    // Read straight from the bits, as one range check: decode would put its
-    // tests for infinities and subnormals before every result.
+    // The everyday path's exponents, biased, read straight from the bits as
+    // one range check: decode would put its tests for infinities and
+    // subnormals before every result.
+    constexpr std::uint32_t everyday_biased_min = everyday_exponent_min + 1075;
+    constexpr std::uint32_t everyday_biased_max = everyday_exponent_max + 1075;
     const auto biased = static_cast<std::uint32_t>(bits >> 52 & 0x7FF);
-    if (biased - 1012 <= 1065 - 1012) [[likely]] {
+    if (biased - everyday_biased_min <= everyday_biased_max - everyday_biased_min) [[likely]] {
         const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1}
                                                                                      << 52;
         const int exponent = static_cast<int>(biased) - 1075;

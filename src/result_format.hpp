@@ -7,6 +7,10 @@
 // Room for any double: a sign, 309 integer digits, the point and six decimals.
 inline constexpr std::size_t result_chars_max = 1 + 309 + 1 + 6;
 
+// The chars that format_result and format_halves may write past the length
+// they return (a table's four-byte group), always within result_chars_max.
+inline constexpr std::size_t result_overrun_max = 1;
+
 // Writes `value` into `buffer` in fixed notation with exactly six decimals and
 // returns the number of chars written (no terminating NUL). The decimals are
 // rounded from the exact binary value to the nearer six-decimal value, an exact

@@ -30,26 +30,35 @@ void drop_line(Byte_source& input) {
     }
 }
 
+// copy_text moves a text in whole pieces of this size, or as one short piece.
+constexpr std::size_t piece_size = 16;
+constexpr std::size_t short_piece_size = 8;
+
 // Copies `text` to `at` in one 8-byte piece, or in whole 16-byte pieces,
 // which for a text whose size is known to the compiler are a few moves, and
 // returns the end of the text's own bytes; requires room at `at` for the
 // size rounded up to 16, which the text's block holds too.
 char* copy_text(char* at, Text_bytes text) {
-    static_assert(text_block_size % 16 == 0);
+    static_assert(text_block_size % piece_size == 0);
     assert(text.size <= text_block_size);
-    if (text.size <= 8) { // a line end, or a short code page 949 text: one move
-        std::memcpy(at, text.data, 8);
+    if (text.size <= short_piece_size) { // a line end, or a short code page 949 text: one move
+        std::memcpy(at, text.data, short_piece_size);
         return at + text.size;
     }
-    for (std::size_t piece = 0; piece < text.size; piece += 16) {
-        std::memcpy(at + piece, text.data + piece, 16);
+    for (std::size_t piece = 0; piece < text.size; piece += piece_size) {
+        std::memcpy(at + piece, text.data + piece, piece_size);
     }
     return at + text.size;
 }
 
 // The most that one step of the loop writes: a text, or a result line with
-// its label and line end, each copied in whole pieces.
+// its label and line end, each copied in whole pieces. A text's copy ends
+// within its block (text_block_size, a whole number of pieces); past a
+// number's digits the formatter writes up to result_overrun_max chars, which
+// the line end's copy, one short piece, covers and runs past.
 constexpr std::size_t step_max = text_block_size + result_chars_max + text_block_size;
+static_assert(result_overrun_max <= short_piece_size && short_piece_size <= text_block_size,
+              "the line end's copy covers the formatter's overrun and fits its block");
 
 // The menu loop for one encoding, whose texts' places and sizes are then
 // constants. The positions in both streams are kept here, in registers, and
@@ -190,11 +199,17 @@ template <Encoding encoding>
             if (!ask(sight_prompt, sight)) {
                 return stopped();
             }
-            // A multiple of 0.5 below 2^31: twice it is a whole number,
-            // exactly, and its digits come from integers alone.
-            put_result(bush_label, [halves = camouflage_per_bush(sight) * 2](char* at) {
-                return format_halves(static_cast<std::int64_t>(halves), at);
-            });
+            // Whole halves, where the factor gives them, from integers
+            // alone; other results as a distance's.
+            if constexpr (bush_results_are_halves) {
+                put_result(bush_label, [halves = camouflage_per_bush(sight) * 2](char* at) {
+                    return format_halves(static_cast<std::int64_t>(halves), at);
+                });
+            } else {
+                put_result(bush_label, [bush = camouflage_per_bush(sight)](char* at) {
+                    return format_result(bush, at);
+                });
+            }
         } else if (choice == quit_item) {
             return leave(Session_end::quit);
         }

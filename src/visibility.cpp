@@ -12,10 +12,13 @@
 
 namespace {
 
-// Sight above the floor of 50, in 64 bits so that no 32-bit sight wraps; the
-// conversion to double is exact since the magnitude stays below 2^32.
-double sight_above_floor(std::int32_t sight) {
-    return static_cast<double>(std::int64_t{sight} - 50);
+// The type that every step of a formula is rounded to: binary64, and no wider.
+using Step = double;
+
+// Sight above `floor`, in 64 bits so that no 32-bit sight wraps; the
+// conversion is exact since both are 32-bit and the magnitude stays below 2^32.
+Step sight_above(std::int32_t sight, std::int32_t floor) {
+    return static_cast<Step>(std::int64_t{sight} - floor);
 }
 
 } // namespace
@@ -23,9 +26,11 @@ double sight_above_floor(std::int32_t sight) {
 double detection_distance(std::int32_t sight, std::int32_t camouflage) {
     // The share is divided out first and the product rounded on its own: the
     // printed digits depend on that order (see the build's -ffp-contract=off).
-    const double share = static_cast<double>(camouflage) / 100.0;
-    const double hidden = share * sight_above_floor(sight);
-    return static_cast<double>(sight) - hidden;
+    const Step share = static_cast<Step>(camouflage) / camouflage_divisor;
+    const Step hidden = share * sight_above(sight, distance_sight_floor);
+    return static_cast<double>(static_cast<Step>(sight) - hidden);
 }
 
-double camouflage_per_bush(std::int32_t sight) { return sight_above_floor(sight) * 0.5; }
+double camouflage_per_bush(std::int32_t sight) {
+    return static_cast<double>(sight_above(sight, bush_sight_floor) * bush_factor);
+}

@@ -11,6 +11,7 @@
 
 #include "support/exact_reference.hpp"
 #include "support/printed_check.hpp"
+#include "support/texts.hpp"
 #include "visibility.hpp"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     std::uniform_real_distribution<double> tie_magnitude(0x1p44, 0x1p46);
     long ties = 0;
     long checked = 0;
+    long aimed = 0; // at ties
     std::atomic<std::uint64_t> mismatches{0};
 
     auto check = [&](std::int32_t sight, std::int32_t camouflage) {
@@ -57,15 +59,21 @@ int main(int argc, char** argv) {
         default: {
             // Results of magnitude 2^44 to 2^46 are exact ties a quarter to a
             // half of the time: aim the camouflage there.
-            const double above = static_cast<double>(std::int64_t{sight} - 50);
-            const double camouflage = tie_magnitude(random) * 100.0 / above;
+            const double above =
+                static_cast<double>(std::int64_t{sight} - expected::distance_sight_floor);
+            const double camouflage = tie_magnitude(random) * expected::camouflage_divisor / above;
             if (above != 0 && camouflage > INT32_MIN && camouflage < INT32_MAX) {
                 check(sight, static_cast<std::int32_t>(camouflage));
+                ++aimed;
             }
         }
         }
     }
     std::printf("%ld cases, %ld of them exact ties, %" PRIu64 " mismatches\n", checked, ties,
                 mismatches.load());
+    if (aimed >= 1000 && ties == 0) {
+        std::printf("choose a new aim: no exact tie among %ld cases aimed at them\n", aimed);
+        return 1;
+    }
     return mismatches == 0 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // Prints the camouflage per bush of every 32-bit sight both ways the program
-// can, from the double (format_result) and from twice it (format_halves, as
-// the menu loop does), and compares each with the exact text made from
-// integers alone: (sight - 50) halved, then ".000000" or ".500000".
+// can, from the double (format_result) and, where the factor gives whole
+// halves, from twice it (format_halves, as the menu loop then does), and
+// compares each with the exact reference's text.
 //
 //   every_sight_bush [count]     the first `count` sights from INT32_MIN; all 2^32 by default
 #include <cstdint>
@@ -22,10 +22,13 @@ int main(int argc, char** argv) {
         const double bush = camouflage_per_bush(sight);
         check_printed(t.mismatches, bush, exact, exact_size, "camouflage_per_bush(%d)",
                       static_cast<int>(sight));
-        char printed[result_chars_max];
-        check_text(t.mismatches, printed,
-                   format_halves(static_cast<std::int64_t>(bush * 2), printed), exact, exact_size,
-                   "format_halves(2 * camouflage_per_bush(%d))", static_cast<int>(sight));
+        if constexpr (bush_results_are_halves) {
+            char printed[result_chars_max];
+            check_text(t.mismatches, printed,
+                       format_halves(static_cast<std::int64_t>(bush * 2), printed), exact,
+                       exact_size, "format_halves(2 * camouflage_per_bush(%d))",
+                       static_cast<int>(sight));
+        }
     };
     Exhaustive_totals totals;
     run_exhaustively(0, count, thread_count(), totals, check);

@@ -2,7 +2,9 @@
 // each binary64 operation is modelled on integers and rounded to nearest,
 // ties to even, and the result's exact value is rounded to six decimals, ties
 // away from zero, by long-hand comparison with the halfway point. Only 64-bit
-// integers are used, so that 32-bit targets build it too.
+// integers are used, so that 32-bit targets build it too. The model's
+// constants come from the tests' own header (support/texts.hpp, written from
+// tests/support/texts.py), never from the program.
 #pragma once
 
 #include <bit>
@@ -10,6 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "support/texts.hpp"
 
 namespace exact {
 
@@ -93,24 +98,36 @@ inline Wide divide(Wide a, std::uint32_t divisor, std::uint32_t& remainder) {
     return quotient;
 }
 
-// ±mantissa * 2^exponent, mantissa < 2^53.
-struct Binary64 {
+// ±magnitude * 2^exponent, exactly.
+struct Exact {
+    bool negative;
+    Wide magnitude;
+    int exponent;
+};
+
+// A rounded value: ±mantissa * 2^exponent, mantissa below 2^precision.
+struct Rounded {
     bool negative;
     std::uint64_t mantissa;
     int exponent;
 };
 
-// Rounds ±(magnitude + a fraction of one unit, if `below`) * 2^exponent to the
-// nearest binary64, ties to even. Requires more than 53 bits of magnitude
+// The precisions that the distance is rounded to: binary64's, and the x87's
+// extended format's, a wider intermediate that the build must keep out.
+constexpr int binary64_bits = 53;
+constexpr int extended_bits = 64;
+
+// Rounds ±(magnitude + a fraction of one unit, if `below`) * 2^exponent to
+// `bits` bits, ties to even. Requires more than `bits` bits of magnitude
 // whenever `below` is set, so that the fraction lies past the rounding bit.
-inline Binary64 round_to_binary64(bool negative, Wide magnitude, int exponent, bool below = false) {
+inline Rounded round_to(bool negative, Wide magnitude, int exponent, int bits, bool below = false) {
     if (magnitude == Wide{}) return {false, 0, 0};
-    const int bits = bit_length(magnitude);
-    if (bits <= 53) {
+    const int length = bit_length(magnitude);
+    if (length <= bits) {
         if (below) std::abort();
         return {negative, magnitude.low, exponent};
     }
-    const int shift = bits - 53;
+    const int shift = length - bits;
     std::uint64_t kept = shift_right(magnitude, shift).low;
     const Wide rest = low_bits(magnitude, shift);
     const Wide half = shift_left(wide(1), shift - 1);
@@ -118,11 +135,19 @@ inline Binary64 round_to_binary64(bool negative, Wide magnitude, int exponent, b
         ++kept;
     }
     exponent += shift;
-    if (kept == std::uint64_t{1} << 53) {
-        kept >>= 1;
+    if (bits < 64 ? kept == std::uint64_t{1} << bits : kept == 0) { // carried into a new bit
+        kept = bits < 64 ? kept >> 1 : std::uint64_t{1} << 63;
         ++exponent;
     }
     return {negative, kept, exponent};
+}
+
+inline Exact exact_of(Rounded value) {
+    return {value.negative, wide(value.mantissa), value.exponent};
+}
+
+inline Rounded round_to(Exact value, int bits) {
+    return round_to(value.negative, value.magnitude, value.exponent, bits);
 }
 
 inline std::uint64_t magnitude_of(std::int64_t value) {
@@ -130,35 +155,89 @@ inline std::uint64_t magnitude_of(std::int64_t value) {
                      : static_cast<std::uint64_t>(value);
 }
 
-// camouflage / 100.0
-inline Binary64 share(std::int32_t camouflage) {
-    const Wide scaled = {magnitude_of(camouflage), 0}; // times 2^64
+// camouflage / divisor, where divisor = mantissa * 2^exponent, rounded to `bits`.
+inline Rounded share(std::int32_t camouflage, int bits) {
+    static_assert(expected::camouflage_divisor_mantissa < (1u << 24));
+    // Scaled by 2^96, the quotient has more than 72 bits for any camouflage
+    // but 0, enough for the remainder to lie past every rounding bit.
+    const Wide scaled = {magnitude_of(camouflage) << 32, 0};
     std::uint32_t remainder = 0;
-    const Wide quotient = divide(scaled, 100, remainder);
-    return round_to_binary64(camouflage < 0, quotient, -64, remainder != 0);
+    const Wide quotient = divide(scaled, expected::camouflage_divisor_mantissa, remainder);
+    return round_to(camouflage < 0, quotient, -96 - expected::camouflage_divisor_exponent, bits,
+                    remainder != 0);
 }
 
-// f * d for a whole number d
-inline Binary64 times(Binary64 f, std::int64_t d) {
-    return round_to_binary64(f.negative != (d < 0), multiply(f.mantissa, magnitude_of(d)),
-                             f.exponent);
+// f * d for a whole number d, exactly
+inline Exact times(Rounded f, std::int64_t d) {
+    return {f.negative != (d < 0), multiply(f.mantissa, magnitude_of(d)), f.exponent};
 }
 
-// s - m for a whole number s
-inline Binary64 minus(std::int64_t s, Binary64 m) {
+// s - m for a whole number s, exactly
+inline Exact minus(std::int64_t s, Exact m) {
     const int exponent = m.exponent < 0 ? m.exponent : 0;
     const Wide left = shift_left(wide(magnitude_of(s)), -exponent);
-    const Wide right = shift_left(wide(m.mantissa), m.exponent - exponent);
+    const Wide right = shift_left(m.magnitude, m.exponent - exponent);
     // ±left - ±right, by signs and magnitudes.
     const bool left_negative = s < 0;
     const bool right_negative = !m.negative; // subtracting m adds -m
-    if (left_negative == right_negative) {
-        return round_to_binary64(left_negative, left + right, exponent);
+    if (left_negative == right_negative) return {left_negative, left + right, exponent};
+    if (left < right) return {right_negative, right - left, exponent};
+    return {left_negative, left - right, exponent};
+}
+
+// m / divisor for the camouflage's divisor, rounded to `bits`
+inline Rounded divided(Rounded m, int bits) {
+    // Scaled so that the quotient has more than 72 bits, as in share.
+    const int scale = 127 - bit_length(wide(m.mantissa));
+    std::uint32_t remainder = 0;
+    const Wide quotient = divide(shift_left(wide(m.mantissa), scale),
+                                 expected::camouflage_divisor_mantissa, remainder);
+    return round_to(m.negative, quotient,
+                    m.exponent - scale - expected::camouflage_divisor_exponent, bits,
+                    remainder != 0);
+}
+
+// The ways a detection distance can be evaluated: the program's, each step
+// rounded to binary64 in its order, and those that the build must keep out,
+// each as exact as the program's own, so that a test can show that a case
+// tells them apart.
+enum class Evaluation {
+    strict,           // sight - round(round(camouflage / divisor) * (sight - floor))
+    fused,            // the product and the subtraction as one fused multiply-add
+    extended,         // every step in the x87's extended format, then rounded to binary64
+    multiplied_first, // round(round(camouflage * (sight - floor)) / divisor), subtracted
+};
+
+// Returns the detection distance as `how` evaluates it, as a binary64.
+inline Rounded distance(std::int32_t sight, std::int32_t camouflage,
+                        Evaluation how = Evaluation::strict) {
+    const std::int64_t above = std::int64_t{sight} - expected::distance_sight_floor;
+    switch (how) {
+    case Evaluation::fused:
+        return round_to(minus(sight, times(share(camouflage, binary64_bits), above)),
+                        binary64_bits);
+    case Evaluation::extended: {
+        const Rounded hidden =
+            round_to(times(share(camouflage, extended_bits), above), extended_bits);
+        return round_to(exact_of(round_to(minus(sight, exact_of(hidden)), extended_bits)),
+                        binary64_bits);
     }
-    if (left < right) {
-        return round_to_binary64(right_negative, right - left, exponent);
+    case Evaluation::multiplied_first: {
+        const Rounded product =
+            round_to(times({false, 1, 0}, std::int64_t{camouflage} * above), binary64_bits);
+        return round_to(minus(sight, exact_of(divided(product, binary64_bits))), binary64_bits);
     }
-    return round_to_binary64(left_negative, left - right, exponent);
+    case Evaluation::strict: break;
+    }
+    const Rounded hidden = round_to(times(share(camouflage, binary64_bits), above), binary64_bits);
+    return round_to(minus(sight, exact_of(hidden)), binary64_bits);
+}
+
+// Returns the camouflage per bush as a binary64: (sight - floor) * factor,
+// rounded once.
+inline Rounded bush(std::int32_t sight) {
+    const Rounded factor = {false, expected::bush_factor_mantissa, expected::bush_factor_exponent};
+    return round_to(times(factor, std::int64_t{sight} - expected::bush_sight_floor), binary64_bits);
 }
 
 // Room for a result's text: a sign, 39 digits, the point and six decimals.
@@ -179,7 +258,7 @@ inline char* decimal(char* out, Wide value) {
 
 // Writes the six-decimal text of `value`, rounded half away from zero, and
 // returns its length; counts the exact ties in `ties`.
-inline std::size_t six_decimals(Binary64 value, char* out, long& ties) {
+inline std::size_t six_decimals(Rounded value, char* out, long& ties) {
     Wide millionths = multiply(value.mantissa, 1000000);
     if (value.exponent >= 0) {
         millionths = shift_left(millionths, value.exponent);
@@ -203,28 +282,29 @@ inline std::size_t six_decimals(Binary64 value, char* out, long& ties) {
     return static_cast<std::size_t>(out - start);
 }
 
-// The printed detection distance; requires `out` to hold text_max chars.
-inline std::size_t distance_text(std::int32_t sight, std::int32_t camouflage, char* out,
-                                 long& ties) {
-    const Binary64 hidden = times(share(camouflage), std::int64_t{sight} - 50);
-    return six_decimals(minus(sight, hidden), out, ties);
+// The printed detection distance, as `how` evaluates it; requires `out` to
+// hold text_max chars.
+inline std::size_t distance_text(std::int32_t sight, std::int32_t camouflage, char* out, long& ties,
+                                 Evaluation how = Evaluation::strict) {
+    return six_decimals(distance(sight, camouflage, how), out, ties);
 }
 
-// The printed camouflage per bush, (sight - 50) halved, from integers alone;
-// requires `out` to hold text_max chars.
+// The printed camouflage per bush; requires `out` to hold text_max chars.
 inline std::size_t bush_text(std::int32_t sight, char* out) {
-    const std::int64_t above = std::int64_t{sight} - 50;
-    const std::uint64_t magnitude = magnitude_of(above);
-    char* const start = out;
-    if (above < 0) *out++ = '-';
-    char digits[20];
-    std::size_t count = 0;
-    for (std::uint64_t whole = magnitude / 2; count == 0 || whole != 0; whole /= 10) {
-        digits[count++] = static_cast<char>('0' + whole % 10);
-    }
-    while (count > 0) *out++ = digits[--count];
-    std::memcpy(out, magnitude % 2 != 0 ? ".500000" : ".000000", 7);
-    return static_cast<std::size_t>(out + 7 - start);
+    long ties = 0; // a product of two binary64 values, rounded once, can be a tie too
+    return six_decimals(bush(sight), out, ties);
+}
+
+// The same texts as strings, for the tests that expect a whole line.
+inline std::string distance_string(std::int32_t sight, std::int32_t camouflage) {
+    char text[text_max];
+    long ties = 0;
+    return {text, distance_text(sight, camouflage, text, ties)};
+}
+
+inline std::string bush_string(std::int32_t sight) {
+    char text[text_max];
+    return {text, bush_text(sight, text)};
 }
 
 } // namespace exact

@@ -23,6 +23,14 @@ BUSH_LABEL = "수풀하나당 위장력 "
 PAUSE_PROMPT = "계속하려면 아무 키나 누르십시오 . . ."
 WRITE_FAILED = "sightcalc: 표준 출력에 쓰지 못했습니다: "
 
+# The model's constants, as the tests hold them: the sight floor of each
+# formula, what the camouflage is a share of (it is given in percent), and
+# what a bush gives for each point of sight above its floor.
+DISTANCE_SIGHT_FLOOR = 50
+CAMOUFLAGE_DIVISOR = 100.0
+BUSH_SIGHT_FLOOR = 50
+BUSH_FACTOR = 0.5
+
 # Numbers that are neither an item nor the quit item, which the transcripts
 # type as "any other number": a new item must not take one over.
 OTHER_SELECTIONS = (0, 4, -1, 1000)
@@ -31,11 +39,12 @@ OTHER_SELECTIONS = (0, 4, -1, 1000)
 # The items' formulas as binary64 operations in the program's order, Python's
 # floats being binary64; the numbers read are whole 32-bit numbers.
 def detection_distance(sight, camouflage):
-    return float(sight) - (float(camouflage) / 100.0) * float(sight - 50)
+    return float(sight) - (float(camouflage) / CAMOUFLAGE_DIVISOR) * float(
+        sight - DISTANCE_SIGHT_FLOOR)
 
 
 def camouflage_per_bush(sight):
-    return float(sight - 50) * 0.5
+    return float(sight - BUSH_SIGHT_FLOOR) * BUSH_FACTOR
 
 
 # Each calculating item: the prompts it asks, in order, its result's label,
@@ -72,6 +81,21 @@ assert not _taken & set(OTHER_SELECTIONS), (
     "tests/support/update_transcripts.py")
 
 
+def odd_parts(value, name):
+    """`value`, a positive double, as an odd whole mantissa and a power of two,
+    as the C++ tests' exact reference takes it, which has no floating point."""
+    numerator, denominator = value.as_integer_ratio()
+    exponent = -(denominator.bit_length() - 1)
+    while numerator % 2 == 0:
+        numerator //= 2
+        exponent += 1
+    assert numerator > 0 and numerator < 2**24, (
+        f"tests/support/texts.py: {name} = {value!r}: the exact reference "
+        f"(tests/support/exact_reference.hpp) takes a positive constant whose odd mantissa is "
+        f"below 2^24, and this one's is {numerator}; widen the reference's division for it")
+    return numerator, exponent
+
+
 def cpp_literal(data):
     """`data`, bytes, as a C++ string literal of hex escapes, in pieces so that
     no escape swallows the next byte."""
@@ -82,16 +106,24 @@ def cpp_header():
     """The C++ tests' header: the item numbers, and the same texts as literals
     in each encoding, their bytes worked out here by Python's own codecs, never
     by the compiler whose conversion the tests check; then the calculating
-    items in each encoding. Every text and number above is in it by its name,
-    lower-cased."""
+    items in each encoding. Every text, number and constant above is in it by
+    its name, lower-cased."""
     names = {name: value for name, value in globals().items() if name.isupper()}
     texts = {name.lower(): value for name, value in names.items() if isinstance(value, str)}
-    numbers = {name.lower(): value for name, value in names.items() if name.endswith("_ITEM")}
+    numbers = {name.lower(): value for name, value in names.items() if type(value) is int}
+    doubles = {name.lower(): value for name, value in names.items() if type(value) is float}
     name_of = {text: name for name, text in texts.items()}
     lines = ["// Written by tests/support/texts.py, from its texts: edit them there.",
-             "#pragma once", "", "#include <cstddef>", "#include <string_view>", "",
-             "namespace expected {", ""]
+             "#pragma once", "", "#include <cstddef>", "#include <cstdint>",
+             "#include <string_view>", "", "namespace expected {", ""]
     lines += [f"inline constexpr int {name} = {number};" for name, number in numbers.items()]
+    lines += ["", "// Each double constant, and its exact parts: an odd mantissa times a power",
+              "// of two, for the exact reference, which has no floating point."]
+    for name, value in doubles.items():
+        mantissa, exponent = odd_parts(value, name.upper())
+        lines += [f"inline constexpr double {name} = {value.hex()}; // {value!r}",
+                  f"inline constexpr std::uint32_t {name}_mantissa = {mantissa};",
+                  f"inline constexpr int {name}_exponent = {exponent};"]
     lines += ["inline constexpr int other_selections[] = {"
               + ", ".join(map(str, OTHER_SELECTIONS)) + "};", ""]
     lines.append("// Plain literals: a unit compiled with -fexec-charset=CP949 gets them in")

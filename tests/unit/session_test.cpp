@@ -7,6 +7,7 @@
 
 #include "session.hpp"
 #include "streams.hpp"
+#include "support/exact_reference.hpp"
 #include "support/texts.hpp"
 
 namespace {
@@ -73,7 +74,8 @@ const std::string menu = expected::menu;
 // Item 2 with sight 40, as typed and as answered.
 const std::string bush_choice = std::to_string(expected::bush_item);
 const std::string bush_40 = bush_choice + " 40\n";
-const std::string bush = std::string(expected::sight_prompt) + expected::bush_label + "-5.000000\n";
+const std::string bush =
+    std::string(expected::sight_prompt) + expected::bush_label + exact::bush_string(40) + "\n";
 const std::string quit = std::to_string(expected::quit_item) + "\n";
 
 TEST(Session, ALineWithoutANumberThatArrivesAloneCostsOnlyThatLine) {
@@ -113,7 +115,7 @@ TEST(Session, PassesOverAByteOrderMarkAtTheStartAlone) {
         {{bush_choice + " ",
           mark + "40\n" + bush_40 + quit}, // at the sight: the line is dropped, sight 2 read
          menu + expected::sight_prompt + expected::sight_prompt + expected::bush_label +
-             "-24.000000\n" + menu + menu},
+             exact::bush_string(2) + "\n" + menu + menu},
     };
     for (const Mark_case& c : cases) {
         std::string shown;

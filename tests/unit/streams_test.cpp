@@ -6,6 +6,7 @@
 
 #include "session.hpp"
 #include "streams.hpp"
+#include "support/exact_reference.hpp"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(Small_sink, TakesWholeSessionsInPiecesSmallerThanATextBlock) {
     char roomy_buffer[1 << 12];
     Byte_sink roomy = {roomy_buffer, 0, sizeof roomy_buffer, record, false};
     const std::string expected = session_through(roomy, typed);
-    ASSERT_NE(expected.find("295.000000"), std::string::npos);
+    ASSERT_NE(expected.find(exact::distance_string(400, 30)), std::string::npos);
     EXPECT_EQ(session_through(sink, typed), expected);
 }
 

@@ -1,11 +1,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "result_format.hpp"
+#include "support/exact_reference.hpp"
+#include "support/texts.hpp"
 #include "visibility.hpp"
 
 namespace {
@@ -13,80 +16,199 @@ namespace {
 constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
 
-struct Distance_case {
+// The exact reference's value as a double, which holds it exactly.
+double as_double(exact::Rounded value) {
+    const double magnitude = std::ldexp(static_cast<double>(value.mantissa), value.exponent);
+    return value.negative ? -magnitude : magnitude;
+}
+
+double exact_distance(std::int32_t sight, std::int32_t camouflage,
+                      exact::Evaluation how = exact::Evaluation::strict) {
+    return as_double(exact::distance(sight, camouflage, how));
+}
+
+std::string exact_distance_text(std::int32_t sight, std::int32_t camouflage,
+                                exact::Evaluation how = exact::Evaluation::strict) {
+    char text[exact::text_max];
+    long ties = 0;
+    return {text, exact::distance_text(sight, camouflage, text, ties, how)};
+}
+
+std::string printed(double value) {
+    char digits[result_chars_max];
+    return {digits, format_result(value, digits)};
+}
+
+struct Inputs {
     std::int32_t sight;
     std::int32_t camouflage;
-    double distance;
 };
 
-// Every expected value is the exact double, written so that it reads exactly.
-// clang-format off
-constexpr Distance_case distance_cases[] = {
-    //  sight        camouflage   distance
-    {   400,         30,          295.0},
-    {   300,         0,           300.0},
-    {   300,         100,         50.0},
-    {   50,          77,          50.0},
-    {   10,          50,          30.0},
-    {   0,           0,           0.0},
-    {   400,         150,         -125.0},
-    {   400,         -20,         470.0},
-    {   357,         7,           335.51},
-    {   445,         23,          354.15},
-    // Dividing first, then rounding the product: 50.629999999999995, the
-    // double just below 50.63; other orders or a fused multiply-add give 50.63.
-    {   59,          93,          0x1.950a3d70a3d7p+5},
-    // sight - 50 does not wrap for the smallest sights.
-    {   int32_min,   100,         50.0},
-    {   int32_min,   0,           -2147483648.0},
-    {   int32_min,   1,           -2126008811.02},
-    {   int32_max,   100,         50.0},
+// Everyday pairs, the smallest and largest sights, and a few whose digits
+// need every step in its order (59, 93 gives the double just below 50.63
+// today). The expected values are the exact reference's.
+constexpr Inputs distance_cases[] = {
+    {400, 30},
+    {300, 0},
+    {300, 100},
+    {50, 77},
+    {10, 50},
+    {0, 0},
+    {400, 150},
+    {400, -20},
+    {357, 7},
+    {445, 23},
+    {59, 93},
+    {981391, 875357},
+    {int32_min, 100},
+    {int32_min, 0},
+    {int32_min, 1},
+    {int32_max, 100},
+    {int32_max, int32_min},
+    {int32_min, int32_max},
+    {-15749779, 402088779},
 };
-// clang-format on
 
-TEST(DetectionDistance, ReturnsTheExactDouble) {
-    for (const Distance_case& c : distance_cases) {
-        EXPECT_EQ(detection_distance(c.sight, c.camouflage), c.distance)
+TEST(DetectionDistance, ReturnsTheExactReferencesDouble) {
+    for (const Inputs& c : distance_cases) {
+        EXPECT_EQ(detection_distance(c.sight, c.camouflage), exact_distance(c.sight, c.camouflage))
             << "sight " << c.sight << ", camouflage " << c.camouflage;
     }
 }
 
-TEST(DetectionDistance, Sight59Camouflage93GivesTheDoubleBelow5063) {
-    const double distance = detection_distance(59, 93);
-    EXPECT_LT(distance, 50.63);
-    EXPECT_EQ(std::nextafter(distance, 100.0), 50.63);
+TEST(DetectionDistance, GivesTheSightWithoutCamouflageAndTheFloorWithAWholeShare) {
+    // The divisor as a camouflage is a share of exactly 1, where it is a whole number.
+    const auto whole_share = static_cast<std::int32_t>(expected::camouflage_divisor);
+    ASSERT_EQ(whole_share, expected::camouflage_divisor)
+        << "choose a new case: the camouflage divisor is no whole number";
+    for (const std::int32_t sight : {int32_min + 100, -7, 0, 51, 400, 123456789, int32_max}) {
+        EXPECT_EQ(detection_distance(sight, 0), sight) << "sight " << sight;
+        EXPECT_EQ(detection_distance(sight, whole_share), expected::distance_sight_floor)
+            << "sight " << sight;
+    }
 }
 
-TEST(DetectionDistance, PrintsWithTheDigitsOfStrictBinary64) {
-    // Multiplying first prints ...370001, a fused multiply-add or x87
-    // intermediates print ...370000.
-    char digits[result_chars_max];
-    const double distance = detection_distance(981391, 875357);
-    EXPECT_EQ(std::string(digits, format_result(distance, digits)), "-8589255746.369999");
+// The orders and formats of evaluation that the build must keep out, by name.
+struct Alternative {
+    exact::Evaluation how;
+    const char* name;
+};
+constexpr Alternative alternatives[] = {
+    {exact::Evaluation::fused, "a fused multiply-add"},
+    {exact::Evaluation::extended, "the x87's extended intermediates"},
+    {exact::Evaluation::multiplied_first, "multiplying first"},
+};
+
+// Returns the first everyday pair, row by row, whose double `how` changes.
+std::optional<Inputs> first_returning_another_double(exact::Evaluation how) {
+    for (std::int32_t sight = expected::distance_sight_floor + 1;
+         sight <= expected::distance_sight_floor + 1000; ++sight) {
+        for (std::int32_t camouflage = 1; camouflage <= 100; ++camouflage) {
+            if (exact_distance(sight, camouflage) != exact_distance(sight, camouflage, how)) {
+                return Inputs{sight, camouflage};
+            }
+        }
+    }
+    return std::nullopt;
 }
 
-struct Bush_case {
-    std::int32_t sight;
-    double camouflage;
-};
+// Returns the first of a fixed series of large pairs whose printed digits
+// `how` changes.
+std::optional<Inputs> first_printing_other_digits(exact::Evaluation how) {
+    std::uint64_t state = 0x5167'4c61'6c63;
+    const auto next = [&state](std::int32_t low, std::int32_t high) {
+        state = state * 6364136223846793005u + 1442695040888963407u; // Knuth's MMIX LCG
+        return low +
+               static_cast<std::int32_t>((state >> 33) % static_cast<std::uint64_t>(high - low));
+    };
+    for (int tries = 0; tries < 100000; ++tries) {
+        const Inputs c = {next(100000, 10000000), next(100000, 10000000)};
+        if (exact_distance_text(c.sight, c.camouflage) !=
+            exact_distance_text(c.sight, c.camouflage, how)) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
 
-// clang-format off
-constexpr Bush_case bush_cases[] = {
-    //  sight        camouflage per bush
-    {   400,         175.0},
-    {   51,          0.5},
-    {   50,          0.0},
-    {   40,          -5.0},
-    {   0,           -25.0},
-    {   int32_min,   -1073741849.0},
-    {   int32_min + 49, -1073741824.5},
-    {   int32_max,   1073741798.5},
-};
-// clang-format on
+TEST(DetectionDistance, ReturnsEachStepRoundedInItsOrderWhereOtherOrdersDiffer) {
+    for (const Alternative& alternative : alternatives) {
+        const std::optional<Inputs> found = first_returning_another_double(alternative.how);
+        ASSERT_TRUE(found) << "choose a new case: no everyday pair returns another double under "
+                           << alternative.name << "; widen first_returning_another_double";
+        EXPECT_EQ(detection_distance(found->sight, found->camouflage),
+                  exact_distance(found->sight, found->camouflage))
+            << "sight " << found->sight << ", camouflage " << found->camouflage << ", where "
+            << alternative.name << " would give "
+            << exact_distance(found->sight, found->camouflage, alternative.how);
+    }
+}
 
-TEST(CamouflagePerBush, ReturnsHalfTheSightAboveFifty) {
-    for (const Bush_case& c : bush_cases) {
-        EXPECT_EQ(camouflage_per_bush(c.sight), c.camouflage) << "sight " << c.sight;
+TEST(DetectionDistance, PrintsTheDigitsOfEachStepInItsOrderWhereOtherOrdersDiffer) {
+    for (const Alternative& alternative : alternatives) {
+        const std::optional<Inputs> found = first_printing_other_digits(alternative.how);
+        ASSERT_TRUE(found) << "choose a new case: no pair of the series prints other digits under "
+                           << alternative.name << "; widen first_printing_other_digits";
+        EXPECT_EQ(printed(detection_distance(found->sight, found->camouflage)),
+                  exact_distance_text(found->sight, found->camouflage))
+            << "sight " << found->sight << ", camouflage " << found->camouflage << ", where "
+            << alternative.name << " would print "
+            << exact_distance_text(found->sight, found->camouflage, alternative.how);
+    }
+}
+
+TEST(ExactReference, EvaluatesTheOtherOrdersAsTheMachineDoes) {
+    // Each alternative against the machine's own: a fused multiply-add by
+    // std::fma, multiplying first in doubles, and the extended format where
+    // long double is the x87's.
+    std::uint64_t state = 0x7369'6768'74;
+    const auto any = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::int32_t>(state >> 32);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::int32_t sight = i % 2 == 0 ? any() : any() % 100000;
+        const std::int32_t camouflage = i % 3 == 0 ? any() : any() % 1000;
+        const auto above =
+            static_cast<double>(std::int64_t{sight} - expected::distance_sight_floor);
+        const double share = camouflage / expected::camouflage_divisor;
+        EXPECT_EQ(exact_distance(sight, camouflage, exact::Evaluation::fused),
+                  std::fma(-share, above, sight))
+            << sight << ", " << camouflage;
+        EXPECT_EQ(exact_distance(sight, camouflage, exact::Evaluation::multiplied_first),
+                  sight - camouflage * above / expected::camouflage_divisor)
+            << sight << ", " << camouflage;
+        if constexpr (std::numeric_limits<long double>::digits == exact::extended_bits) {
+            const long double wide_share =
+                static_cast<long double>(camouflage) / expected::camouflage_divisor;
+            const auto wide = static_cast<long double>(sight) - wide_share * above;
+            EXPECT_EQ(exact_distance(sight, camouflage, exact::Evaluation::extended),
+                      static_cast<double>(wide))
+                << sight << ", " << camouflage;
+        }
+    }
+}
+
+constexpr std::int32_t bush_sights[] = {400, 51, 50, 40, 0, int32_min, int32_min + 49, int32_max};
+
+TEST(CamouflagePerBush, ReturnsTheExactReferencesDouble) {
+    for (const std::int32_t sight : bush_sights) {
+        EXPECT_EQ(camouflage_per_bush(sight), as_double(exact::bush(sight))) << "sight " << sight;
+    }
+    EXPECT_EQ(camouflage_per_bush(expected::bush_sight_floor), 0.0);
+}
+
+TEST(CamouflagePerBush, TakesItsDigitsFromHalvesOnlyForAWholeNumberOfHalves) {
+    struct Factor {
+        double factor;
+        bool whole_halves;
+    };
+    constexpr Factor factors[] = {
+        {0.5, true},  {1.0, true},   {3.0, true},     {-1.5, true},     {0x1p19, true},
+        {0.6, false}, {0.25, false}, {0x1p20, false}, {-0x1p20, false}, {0x1p40, false},
+    };
+    for (const Factor& f : factors) {
+        EXPECT_EQ(is_whole_halves(f.factor), f.whole_halves) << "factor " << f.factor;
     }
 }
 
