@@ -8,6 +8,9 @@ import subprocess
 import tempfile
 import unittest
 
+import doc_examples
+from session_model import expected_output
+
 MAN_DIR = os.environ["SIGHTCALC_MAN_DIR"]
 BUILD_DIR = os.environ["SIGHTCALC_BUILD_DIR"]
 VERSION = os.environ["SIGHTCALC_VERSION"]
@@ -19,6 +22,14 @@ def render(page, locale):
     return subprocess.run(
         ["man", "--warnings=w", "-l", page], capture_output=True,
         env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="", LC_ALL=locale), timeout=60)
+
+
+def example_results(page):
+    """The digits of the results that `page`'s examples show, from the model."""
+    with open(page, encoding="utf-8") as source:
+        text = source.read()
+    return [digits for example in doc_examples.examples(page, text)
+            for digits in re.findall(r"[0-9]+\.[0-9]{6}", expected_output(example.typed))]
 
 
 class ManPages(unittest.TestCase):
@@ -47,7 +58,7 @@ class ManPages(unittest.TestCase):
                                  "ENVIRONMENT", "EXAMPLES"] if page == ENGLISH else
                                 ["이름", "사용법", "설명", "종료 상태", "환경 변수", "예"]):
                     self.assertIn(heading, text)
-                for expected in ("295.000000", "175.000000", "LC_CTYPE", "949", "EUC-KR"):
+                for expected in ("LC_CTYPE", "949", "EUC-KR", *example_results(page)):
                     self.assertIn(expected, text)
                 if page == ENGLISH:
                     for words in ("detection distance", "camouflage per bush", "quit"):

@@ -9,7 +9,7 @@ import time
 import unittest
 from pathlib import Path
 
-from session_model import expected_output
+from session_model import expected_output, result_digits
 from texts import (BUSH_ITEM, BUSH_LABEL, CAMOUFLAGE_PROMPT, DISTANCE_ITEM, DISTANCE_LABEL, MENU,
                    QUIT_LINE, SIGHT_PROMPT, failure_line, line_of, result_line)
 
@@ -123,7 +123,7 @@ class TwoPipes(unittest.TestCase):
             shown = read_until(program.stdout, MENU.encode("cp949"))
             for answer, wanted in [(line_of(DISTANCE_ITEM), SIGHT_PROMPT),
                                    (line_of(400), CAMOUFLAGE_PROMPT),
-                                   (line_of(30), DISTANCE_LABEL + "295.000000\n" + MENU)]:
+                                   (line_of(30), DISTANCE_LABEL + result_digits(DISTANCE_ITEM, 400, 30) + "\n" + MENU)]:
                 program.stdin.write(answer)
                 shown = read_until(program.stdout, wanted.encode("cp949"))
                 self.assertEqual(shown, wanted.encode("cp949"))
@@ -179,7 +179,7 @@ class ByteOrderMark(unittest.TestCase):
             with self.subTest(pieces=pieces):
                 status, output = run_in_pieces(pieces)
                 self.assertEqual(status, 0)
-                self.assertEqual(output.decode("cp949").count(BUSH_LABEL + "-5.000000"), results)
+                self.assertEqual(output.decode("cp949").count(BUSH_LABEL + result_digits(BUSH_ITEM, 40)), results)
 
 
 class Utf16Input(unittest.TestCase):
@@ -196,7 +196,7 @@ class Utf16Input(unittest.TestCase):
                     self.assertEqual(status, 0)
                     # The second mark begins a line of no number: the menu again.
                     self.assertEqual(output.decode("cp949"),
-                                     MENU + result_line(BUSH_ITEM, "-5.000000") + MENU + MENU)
+                                     MENU + result_line(BUSH_ITEM, result_digits(BUSH_ITEM, 40)) + MENU + MENU)
 
     def test_half_a_unit_at_the_end_is_dropped(self):
         for typed in (b"\xff\xfe1", b"\xff\xfe" + "2 40\n".encode("utf-16-le") + b"3"):

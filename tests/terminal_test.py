@@ -12,6 +12,7 @@ import time
 import unittest
 
 from screen import waited_for
+from session_model import result_digits
 from texts import (BUSH_ITEM, BUSH_LABEL, CAMOUFLAGE_PROMPT, DISTANCE_ITEM, DISTANCE_LABEL, MENU,
                    PAUSE_PROMPT, QUIT_LINE, SIGHT_PROMPT, failure_line, line_of, result_line)
 
@@ -136,7 +137,7 @@ class AtATerminal(unittest.TestCase):
         term.type(b"400\n")
         term.expect(CAMOUFLAGE_PROMPT)
         term.type(b"30\n")
-        term.expect(DISTANCE_LABEL + "295.000000\n" + MENU)
+        term.expect(DISTANCE_LABEL + result_digits(DISTANCE_ITEM, 400, 30) + "\n" + MENU)
         term.type(QUIT_LINE)
         term.expect(PAUSE_PROMPT)
         time.sleep(0.3)
@@ -152,7 +153,7 @@ class AtATerminal(unittest.TestCase):
         term = Terminal(LANG="ko_KR.EUC-KR")
         term.expect(MENU, encoding="cp949")
         term.type(line_of(BUSH_ITEM, 40))
-        term.expect(result_line(BUSH_ITEM, "-5.000000"), encoding="cp949")
+        term.expect(result_line(BUSH_ITEM, result_digits(BUSH_ITEM, 40)), encoding="cp949")
         term.type(b"\x04")  # end of input
         self.assertEqual(term.exit_status(), 0)
         term.close()
@@ -187,7 +188,7 @@ class AtATerminal(unittest.TestCase):
         shown = os.read(controller, 65536).decode()
         os.close(controller)
         self.assertEqual(result.returncode, 0)
-        self.assertIn(BUSH_LABEL + "175.000000", shown)
+        self.assertIn(BUSH_LABEL + result_digits(BUSH_ITEM, 400), shown)
         self.assertNotIn(PAUSE_PROMPT, shown)
         self.assertTrue(shown.endswith(MENU.replace("\n", "\r\n") + "\r\n"), repr(shown[-40:]))
 
@@ -261,7 +262,7 @@ class AtATerminal(unittest.TestCase):
         term = Terminal(LANG="C.UTF-8")
         term.expect(MENU)
         term.type(b"\xef\xbb\xbf" + line_of(BUSH_ITEM, 40))
-        term.expect(result_line(BUSH_ITEM, "-5.000000") + MENU)
+        term.expect(result_line(BUSH_ITEM, result_digits(BUSH_ITEM, 40)) + MENU)
         term.type(b"\x04")
         self.assertEqual(term.exit_status(), 0)
         term.close()
@@ -332,7 +333,7 @@ class AtATerminal(unittest.TestCase):
         try:
             shown = read_until(self, program.stdout.fileno(), MENU)
             os.write(controller, line_of(BUSH_ITEM, 40))
-            wanted = result_line(BUSH_ITEM, "-5.000000") + MENU
+            wanted = result_line(BUSH_ITEM, result_digits(BUSH_ITEM, 40)) + MENU
             shown = read_until(self, program.stdout.fileno(), wanted, shown)
             self.assertTrue(shown.endswith(wanted.encode()), shown)
             os.write(controller, b"\x04")
@@ -354,7 +355,7 @@ class AtATerminal(unittest.TestCase):
             read_until(self, controller, MENU)
             program.stdin.write(line_of(BUSH_ITEM, 40))
             program.stdin.flush()
-            read_until(self, controller, result_line(BUSH_ITEM, "-5.000000") + MENU)
+            read_until(self, controller, result_line(BUSH_ITEM, result_digits(BUSH_ITEM, 40)) + MENU)
             program.stdin.close()
             self.assertEqual(program.wait(timeout=10), 0)
         finally:

@@ -5,6 +5,7 @@ follows the locale: 949 under ko_KR.UTF-8, the code page of Korean Windows,
 and another one under C.UTF-8. The program must show its Korean texts in
 both, whatever the CRT would make of them, and reach the command processor's
 pause; wine writes what reaches the console out to the terminal in UTF-8."""
+import math
 import os
 import pty
 import re
@@ -18,8 +19,9 @@ import time
 import unittest
 
 from screen import TERMINAL_CODES, waited_for
-from texts import (BUSH_ITEM, BUSH_LABEL, DISTANCE_ITEM, MENU, QUIT_ITEM, QUIT_LINE, SIGHT_PROMPT, WRITE_FAILED,
-                   failure_line, line_of, result_line)
+from session_model import result_digits
+from texts import (BUSH_FACTOR, BUSH_ITEM, BUSH_LABEL, BUSH_SIGHT_FLOOR, DISTANCE_ITEM, MENU, QUIT_ITEM,
+                   QUIT_LINE, SIGHT_PROMPT, WRITE_FAILED, failure_line, line_of, result_line)
 
 PROGRAM = os.environ["SIGHTCALC"]
 EMULATOR = shlex.split(os.environ["SIGHTCALC_EMULATOR"])
@@ -28,16 +30,28 @@ EMULATOR = shlex.split(os.environ["SIGHTCALC_EMULATOR"])
 def requests_filling(size):
     """(sight, digits) of requests of the camouflage per bush whose result
     lines and menus after them come to `size` bytes of UTF-8: results of one
-    to nine whole digits (a sight of 52 gives 1.000000, one of 200000050 gives
-    100000000.000000), so that whatever the menu's length, some mix of them
-    fills `size` exactly."""
-    by_extra_digits = [(50 + 2 * 10**extra, f"{10**extra}.000000") for extra in range(9)]
+    to nine whole digits (the first sight from the floor up whose result has
+    them), so that whatever the menu's length, some mix of them fills `size`
+    exactly."""
+    by_extra_digits = [result_with_whole_digits(1 + extra) for extra in range(9)]
     shortest = len((result_line(BUSH_ITEM, by_extra_digits[0][1]) + MENU).encode())
     count, extra = divmod(size, shortest)
     assert extra <= 8 * count, f"no mix of {count} requests comes to {size} bytes"
     longest, rest = divmod(extra, 8)
     return ([by_extra_digits[8]] * longest + [by_extra_digits[rest]] * (rest > 0)
             + [by_extra_digits[0]] * (count - longest - (rest > 0)))
+
+
+def result_with_whole_digits(count):
+    """(sight, digits) of the first camouflage per bush, from the sight that
+    the factor puts at 10^(count - 1) up, with `count` whole digits."""
+    sight = BUSH_SIGHT_FLOOR + math.ceil(10**(count - 1) / BUSH_FACTOR)
+    for sight in range(sight, sight + 1000):
+        digits = result_digits(BUSH_ITEM, sight)
+        if len(digits.split(".")[0]) == count and not digits.startswith("-"):
+            return sight, digits
+    raise AssertionError(f"choose a new case: no sight near {sight} gives a camouflage per bush "
+                         f"of {count} whole digits")
 
 
 def environment(locale):
@@ -120,9 +134,9 @@ class WindowsConsole(unittest.TestCase):
             expect(MENU)
             self.wait_for_raw_terminal(fd)
             os.write(fd, line_of(DISTANCE_ITEM, 400, 30, end="\r"))
-            expect(result_line(DISTANCE_ITEM, "295.000000") + MENU)
+            expect(result_line(DISTANCE_ITEM, result_digits(DISTANCE_ITEM, 400, 30)) + MENU)
             os.write(fd, line_of(BUSH_ITEM, 40, end="\r"))
-            expect(result_line(BUSH_ITEM, "-5.000000") + MENU)
+            expect(result_line(BUSH_ITEM, result_digits(BUSH_ITEM, 40)) + MENU)
             os.write(fd, line_of(QUIT_ITEM, end="\r"))
             expect(QUIT_LINE.decode())  # the pause follows; its text is the command processor's
             time.sleep(1)
@@ -152,7 +166,7 @@ class WindowsConsole(unittest.TestCase):
         # sightcalc.exe > out.txt: the pause's prompt would go into the file
         # and its wait would look like a hang. The quit item ends the program at once,
         # and the file ends with the selection prompt.
-        expected = (MENU + result_line(DISTANCE_ITEM, "295.000000") + MENU
+        expected = (MENU + result_line(DISTANCE_ITEM, result_digits(DISTANCE_ITEM, 400, 30)) + MENU
                     ).replace("\n", "\r\n").encode("cp949")
         for stdin in ("pipe", "console"):
             with self.subTest(stdin=stdin), tempfile.TemporaryFile() as output:
@@ -195,7 +209,7 @@ class WindowsConsole(unittest.TestCase):
             seen = self.read_until(fd, MENU)
             self.wait_for_raw_terminal(fd)
             os.write(fd, line_of(BUSH_ITEM, 40, end="\r") + line_of(QUIT_ITEM, end="\r") + b"\r")
-            self.read_until(fd, result_line(BUSH_ITEM, "-5.000000") + MENU + QUIT_LINE.decode(),
+            self.read_until(fd, result_line(BUSH_ITEM, result_digits(BUSH_ITEM, 40)) + MENU + QUIT_LINE.decode(),
                             seen)
             time.sleep(2)
             self.assertEqual(os.waitpid(pid, os.WNOHANG), (0, 0), "the pause must wait")
@@ -212,7 +226,7 @@ class WindowsConsole(unittest.TestCase):
             typed.seek(0)
             pid, fd = self.start_at_console(stdin=typed)
         try:
-            seen = self.read_until(fd, result_line(BUSH_ITEM, "-5.000000") + MENU)
+            seen = self.read_until(fd, result_line(BUSH_ITEM, result_digits(BUSH_ITEM, 40)) + MENU)
             self.assertEqual(self.exit_status(pid, timeout=30), 0)
             try:
                 while select.select([fd], [], [], 1)[0]:
@@ -233,7 +247,7 @@ class WindowsConsole(unittest.TestCase):
         filling = requests_filling(1 << 14)
         self.assertEqual(sum(len((result_line(BUSH_ITEM, digits) + MENU).encode())
                              for _, digits in filling), 1 << 14)
-        cases = {"60 short requests": [(4, "-23.000000")] * 60,
+        cases = {"60 short requests": [(4, result_digits(BUSH_ITEM, 4))] * 60,
                  "a full output buffer": filling}
         for name, requests in cases.items():
             with self.subTest(name):
@@ -258,7 +272,7 @@ class WindowsConsole(unittest.TestCase):
                                    bufsize=0)
         try:
             for answer, wanted in [(None, MENU), (line_of(BUSH_ITEM), SIGHT_PROMPT),
-                                   (line_of(40), BUSH_LABEL + "-5.000000\n" + MENU)]:
+                                   (line_of(40), BUSH_LABEL + result_digits(BUSH_ITEM, 40) + "\n" + MENU)]:
                 if answer:
                     program.stdin.write(answer)
                 wanted = wanted.replace("\n", "\r\n").encode("cp949")

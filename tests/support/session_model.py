@@ -26,6 +26,11 @@ def six_decimals(value):
     return format(Decimal(value).quantize(Decimal("0.000001"), rounding=ROUND_HALF_UP), "f")
 
 
+def result_digits(item, *values):
+    """The digits of `item`'s result line for the numbers read at its prompts."""
+    return six_decimals(ITEMS[item].formula(*values))
+
+
 UTF16_MARKS = {b"\xff\xfe": "little", b"\xfe\xff": "big"}
 
 
@@ -151,6 +156,17 @@ class Session:
 def shape_of(menus, results):
     listed = ", ".join(f"{count} of item {item}" for item, count in sorted(results.items()))
     return f"{menus} menus, results: {listed or 'none'}"
+
+
+def renumbered(typed, old, new):
+    """`typed` with `new` typed wherever it types `old` at the selection prompt."""
+    out, last = [], 0
+    for start, end, value in Session(typed).selections:
+        if value == old:
+            begin = typed_offset(typed, start)
+            out += [typed[last:begin], typed_form_of(typed, str(new))]
+            last = typed_offset(typed, end)
+    return b"".join(out) + typed[last:]
 
 
 def expected_output(typed):

@@ -1,43 +1,50 @@
 #!/usr/bin/env python3
 """Writes every tests/sessions/NAME.out from its NAME.in through the tests'
 own session model, never through the program: after a deliberate change of a
-text or of the dialogue, run it and review the change with git diff. The
-inputs that the tests' module makes (the "any other number" selections) are
-written from it first. Each transcript that changes gets a line of what its
-session shows, its menus and results by item, before and after, and how it
-ends: a change of meaning, not of texts alone, stands out as CHANGED MEANING.
+text, of the dialogue or of the model's constants, run it and review the
+change with git diff. The inputs that the tests' module makes (the "any other
+number" selections, and the cases chosen for a property of the formula) are
+written from it first, and the docs' examples after the transcripts. Each
+transcript that changes gets a line of what its session shows, its menus and
+results by item, before and after, and how it ends: "texts only" where every
+result is what it was, "results changed" with their count by item where some
+are not, and CHANGED MEANING where the session itself is another.
 
-    tests/support/update_transcripts.py                  every transcript
+    tests/support/update_transcripts.py                  every transcript and doc example
     tests/support/update_transcripts.py --check          only says which differ
     tests/support/update_transcripts.py --renumber 3=4   only the inputs: types 4
         wherever one types 3 at the selection prompt, in every input form (UTF-16
-        too), as the model now reads them; then run it plainly for the transcripts
+        too), and in the docs' commands and sessions, as the model now reads them;
+        then run it plainly for the transcripts
 """
+import re
 import sys
 from pathlib import Path
 
-from session_model import Session, shape_of, typed_form_of, typed_offset
-from texts import ITEMS, MENU, OTHER_SELECTIONS, QUIT_LINE, line_of
+import doc_examples
+from chosen_cases import strict_cases, tie_case
+from session_model import Session, expected_output, renumbered, shape_of
+from texts import DISTANCE_ITEM, ITEMS, MENU, OTHER_SELECTIONS, QUIT_LINE, line_of
 
 SESSIONS = Path(__file__).resolve().parent.parent / "sessions"
 UPDATE = "tests/support/update_transcripts.py"
+
+
+def distance_requests(cases):
+    """Item 1 for each (sight, camouflage), a number a line, then the quit item."""
+    return b"".join(line_of(DISTANCE_ITEM) + line_of(sight) + line_of(camouflage)
+                    for sight, camouflage in cases) + QUIT_LINE
+
 
 # Inputs written from the tests' module rather than by hand.
 GENERATED_INPUTS = {
     # Every number that is neither an item nor the quit item shows the menu again.
     "other_selections.in": b"".join(line_of(n) for n in OTHER_SELECTIONS) + QUIT_LINE,
+    # A distance that is an exact tie at six decimals, rounded away from zero.
+    "distance_tie.in": distance_requests([tie_case()]),
+    # Distances whose digits only each step rounded to binary64 in its order gives.
+    "distance_strict_binary64.in": distance_requests(strict_cases()),
 }
-
-
-def renumbered(typed, old, new):
-    """`typed` with `new` typed wherever it types `old` at the selection prompt."""
-    out, last = [], 0
-    for start, end, value in Session(typed).selections:
-        if value == old:
-            begin = typed_offset(typed, start)
-            out += [typed[last:begin], typed_form_of(typed, str(new))]
-            last = typed_offset(typed, end)
-    return b"".join(out) + typed[last:]
 
 
 def main():
@@ -66,7 +73,14 @@ def main():
             if typed != before:
                 path.write_bytes(typed)
                 print(f"{path.name}: selections renumbered")
-        print(f"now run {UPDATE} for the transcripts, and review git diff tests/sessions")
+        for name in doc_examples.COMMAND_DOCS:
+            path = doc_examples.ROOT / name
+            text = path.read_text(encoding="utf-8")
+            renumbered_text = doc_examples.renumbered_doc(name, text, renumberings, expected_output)
+            if renumbered_text != text:
+                path.write_text(renumbered_text, encoding="utf-8")
+                print(f"{name}: selections renumbered in its commands and sessions")
+        print(f"now run {UPDATE} for the transcripts, and review git diff tests/sessions and the docs")
         return 0
 
     for typed_path in sorted(SESSIONS.glob("*.in")):
@@ -79,21 +93,48 @@ def main():
                      f"for its input")
         if not check:
             after = f"{session.shape()}, ended by {session.ended}"
-            was = shape_shown(transcript.read_text(encoding="utf-8")) if transcript.exists() else None
+            old = transcript.read_text(encoding="utf-8") if transcript.exists() else None
+            was = shape_shown(old) if old is not None else None
             if was is None:
                 print(f"{transcript.name}: new: {after}")
-            elif was == session.shape():
-                print(f"{transcript.name}: texts only: {after}")
-            else:
+            elif was != session.shape():
                 print(f"{transcript.name}: CHANGED MEANING: was {was}, now {after}")
+            elif changed := changed_results(old, session.output):
+                print(f"{transcript.name}: results changed: {changed}: {after}")
+            else:
+                print(f"{transcript.name}: texts only: {after}")
             transcript.write_bytes(expected)
+    for name in doc_examples.DOCS:
+        path = doc_examples.ROOT / name
+        text = path.read_text(encoding="utf-8")
+        written = doc_examples.written_from(name, text, expected_output)
+        if written != text:
+            stale.append(f"{name}: its examples are not what the model writes for them")
+            if not check:
+                path.write_text(written, encoding="utf-8")
+                print(f"{name}: examples written from the model: results changed: "
+                      f"{changed_results(text, written) or 'none'}")
     if check:
         for line in stale:
-            print(f"{line}: run {UPDATE} and review git diff tests/sessions")
-        print(f"{len(stale)} transcripts or inputs differ")
+            print(f"{line}: run {UPDATE} and review git diff tests/sessions and the docs")
+        print(f"{len(stale)} transcripts, inputs or docs differ")
         return 1 if stale else 0
-    print(f"{len(stale)} transcripts or inputs written")
+    print(f"{len(stale)} transcripts, inputs or docs written")
     return 0
+
+
+def results_by_item(output):
+    """The digits of each item's results in `output`, in order, by item."""
+    return {number: re.findall(re.escape(item.label) + r"(-?[0-9]+\.[0-9]{6})", output)
+            for number, item in ITEMS.items()}
+
+
+def changed_results(before, after):
+    """How many results of each item differ between two outputs of the same
+    shape, as "8 of item 2", or "" where none does."""
+    was, now = results_by_item(before), results_by_item(after)
+    counts = {item: sum(a != b for a, b in zip(was[item], now[item])) for item in ITEMS}
+    return ", ".join(f"{count} of item {item}" for item, count in counts.items() if count)
 
 
 def shape_shown(output):
