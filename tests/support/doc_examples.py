@@ -46,6 +46,14 @@ def shown_in(path, text):
     return "".join(c if ord(c) < 0x80 else f"\\[u{ord(c):04X}]" for c in text)
 
 
+def plain(path, text):
+    """`text` of `path` as the reader sees it: shown_in undone."""
+    if not is_roff(path):
+        return text
+    return re.sub(r"\\\[u([0-9A-F]{4})\]", lambda code: chr(int(code[1], 16)),
+                  text.replace("\\-", "-"))
+
+
 def line_at(text, offset):
     return text.count("\n", 0, offset) + 1
 

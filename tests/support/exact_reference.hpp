@@ -157,12 +157,15 @@ inline std::uint64_t magnitude_of(std::int64_t value) {
 
 // camouflage / divisor, where divisor = mantissa * 2^exponent, rounded to `bits`.
 inline Rounded share(std::int32_t camouflage, int bits) {
-    static_assert(expected::camouflage_divisor_mantissa < (1u << 24));
+    static_assert(expected::camouflage_divisor_mantissa < (1u << 24),
+                  "the divisor's odd mantissa must be below 2^24 for this division by 32-bit "
+                  "steps, with a quotient of more than 64 bits: widen it for a longer one");
     // Scaled by 2^96, the quotient has more than 72 bits for any camouflage
     // but 0, enough for the remainder to lie past every rounding bit.
     const Wide scaled = {magnitude_of(camouflage) << 32, 0};
     std::uint32_t remainder = 0;
-    const Wide quotient = divide(scaled, expected::camouflage_divisor_mantissa, remainder);
+    const Wide quotient =
+        divide(scaled, static_cast<std::uint32_t>(expected::camouflage_divisor_mantissa), remainder);
     return round_to(camouflage < 0, quotient, -96 - expected::camouflage_divisor_exponent, bits,
                     remainder != 0);
 }
@@ -190,8 +193,9 @@ inline Rounded divided(Rounded m, int bits) {
     // Scaled so that the quotient has more than 72 bits, as in share.
     const int scale = 127 - bit_length(wide(m.mantissa));
     std::uint32_t remainder = 0;
-    const Wide quotient = divide(shift_left(wide(m.mantissa), scale),
-                                 expected::camouflage_divisor_mantissa, remainder);
+    const Wide quotient =
+        divide(shift_left(wide(m.mantissa), scale),
+               static_cast<std::uint32_t>(expected::camouflage_divisor_mantissa), remainder);
     return round_to(m.negative, quotient,
                     m.exponent - scale - expected::camouflage_divisor_exponent, bits,
                     remainder != 0);

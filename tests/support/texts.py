@@ -85,14 +85,12 @@ def odd_parts(value, name):
     """`value`, a positive double, as an odd whole mantissa and a power of two,
     as the C++ tests' exact reference takes it, which has no floating point."""
     numerator, denominator = value.as_integer_ratio()
+    assert numerator > 0, (f"tests/support/texts.py: {name} = {value!r}: the exact reference "
+                           "(tests/support/exact_reference.hpp) takes positive constants only")
     exponent = -(denominator.bit_length() - 1)
     while numerator % 2 == 0:
         numerator //= 2
         exponent += 1
-    assert numerator > 0 and numerator < 2**24, (
-        f"tests/support/texts.py: {name} = {value!r}: the exact reference "
-        f"(tests/support/exact_reference.hpp) takes a positive constant whose odd mantissa is "
-        f"below 2^24, and this one's is {numerator}; widen the reference's division for it")
     return numerator, exponent
 
 
@@ -122,7 +120,7 @@ def cpp_header():
     for name, value in doubles.items():
         mantissa, exponent = odd_parts(value, name.upper())
         lines += [f"inline constexpr double {name} = {value.hex()}; // {value!r}",
-                  f"inline constexpr std::uint32_t {name}_mantissa = {mantissa};",
+                  f"inline constexpr std::uint64_t {name}_mantissa = {mantissa};",
                   f"inline constexpr int {name}_exponent = {exponent};"]
     lines += ["inline constexpr int other_selections[] = {"
               + ", ".join(map(str, OTHER_SELECTIONS)) + "};", ""]

@@ -112,8 +112,10 @@ def main():
             stale.append(f"{name}: its examples are not what the model writes for them")
             if not check:
                 path.write_text(written, encoding="utf-8")
+                changed = changed_results(doc_examples.plain(name, text),
+                                          doc_examples.plain(name, written))
                 print(f"{name}: examples written from the model: results changed: "
-                      f"{changed_results(text, written) or 'none'}")
+                      f"{changed or 'none'}")
     if check:
         for line in stale:
             print(f"{line}: run {UPDATE} and review git diff tests/sessions and the docs")
