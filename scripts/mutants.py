@@ -188,6 +188,21 @@ MUTANTS = [
       "const Text_bytes sight_prompt = text_bytes(Text::camouflage_prompt, encoding);"),
     M("src/session.cpp", "[halves = camouflage_per_bush(sight) * 2]",
       "[halves = camouflage_per_bush(sight) * 2 + 1]"),
+    # The tests' own tools: the update command's report and renumbering, the
+    # docs' examples, the cases chosen for a property, the exact reference's
+    # other orders, the differential check's aim at ties.
+    M("tests/support/update_transcripts.py", "elif changed := changed_results(old, session.output):",
+      "elif changed := False:"),
+    M("tests/support/doc_examples.py", "        for old, new in renumberings:\n            typed =",
+      "        for old, new in []:\n            typed ="),
+    M("tests/support/doc_examples.py", "screen.append(PAUSE_PROMPT + \"\\n\")", "screen.append(\"\\n\")"),
+    M("tests/support/chosen_cases.py", "return (Fraction(value) * 10**6).denominator == 2",
+      "return (Fraction(value) * 10**6).denominator == 4",
+      command="python3 tests/support/update_transcripts.py --check"),
+    M("tests/support/exact_reference.hpp", "constexpr int extended_bits = 64;",
+      "constexpr int extended_bits = 63;"),
+    M("tests/differential/differential_test.cpp", "tie_magnitude(0x1p44, 0x1p46);",
+      "tie_magnitude(0x1p50, 0x1p52);"),
     # The streams.
     M("src/streams.cpp", "if (!source.ended && !source.refill(source)) {",
       "if (!source.refill(source)) {"),

@@ -1,9 +1,9 @@
 """The examples in the docs that show the calculator at work, found in the
 docs themselves, each with what it types and the part of its doc that shows
 what the calculator writes: a session at a terminal (a block that begins with
-"$ sightcalc"), the results of a piped `printf` command (the man pages' block
-after it), and the few results that the prose quotes (PROSE, with their
-input). The tests run each through the program; the update command writes
+"$ sightcalc", its input in a comment before it), the results of a piped
+`printf` command (the man pages' block after it), and the few results that
+the prose quotes (PROSE, with their input). The tests run each through the program; the update command writes
 the shown part from the tests' own model, as it does the transcripts, and
 `--renumber` types new selection numbers into the commands and sessions.
 """
@@ -58,18 +58,6 @@ def line_at(text, offset):
     return text.count("\n", 0, offset) + 1
 
 
-def answers(screen):
-    """What a session at a terminal types: the rest of each line after a prompt."""
-    typed = []
-    for line in screen.splitlines():
-        for prompt in PROMPTS:
-            shown = prompt.rsplit("\n", 1)[-1]
-            if line.startswith(shown) and len(line) > len(shown):
-                typed.append(line[len(shown):])
-                break
-    return "".join(answer + "\n" for answer in typed).encode()
-
-
 def at_terminal(output, typed):
     """`output`, as the calculator writes it through pipes for `typed`, as a
     terminal shows it: each answer echoed after the prompt it answers, and the
@@ -111,9 +99,13 @@ class Example:
 
 
 def sessions(path, text):
-    for block in re.finditer(r"^```\n\$ sightcalc\n(.*?)^```$", text, re.S | re.M):
-        typed = answers(block[1])
-        yield Example(path, text, block.start(1), block.end(1), typed,
+    """A session at a terminal: a block that begins with "$ sightcalc", after
+    a comment that gives what it types as a printf command (invisible in the
+    rendered Markdown, and renumbered as any command is)."""
+    pattern = r"^<!-- [^\n]*printf '([^']*)'[^\n]*-->\n```\n\$ sightcalc\n(.*?)^```$"
+    for block in re.finditer(pattern, text, re.S | re.M):
+        typed = block[1].replace(r"\n", "\n").encode()
+        yield Example(path, text, block.start(2), block.end(2), typed,
                       lambda output, typed=typed: at_terminal(output, typed))
 
 
@@ -166,18 +158,13 @@ def written_from(path, text, output_for):
     return text
 
 
-def renumbered_doc(path, text, renumberings, output_for):
-    """`text` with the new numbers typed wherever its commands and sessions
-    type old ones at the selection prompt; the sessions shown anew."""
-    def renumber(typed):
-        for old, new in renumberings:
-            typed = renumbered(typed, old, new)
-        return typed
-
-    for example in sorted(sessions(path, text), key=lambda e: e.start, reverse=True):
-        typed = renumber(example.typed)
-        text = text[:example.start] + at_terminal(output_for(typed), typed) + text[example.end:]
+def renumbered_doc(path, text, renumberings):
+    """`text` with the new numbers typed wherever its commands, and the
+    comments that give its sessions' input, type old ones at the selection
+    prompt; the update command then shows the sessions anew."""
     newline = r"\en" if is_roff(path) else r"\n"
     for start, end, typed in sorted(printf_commands(path, text), reverse=True):
-        text = text[:start] + renumber(typed).decode().replace("\n", newline) + text[end:]
+        for old, new in renumberings:
+            typed = renumbered(typed, old, new)
+        text = text[:start] + typed.decode().replace("\n", newline) + text[end:]
     return text

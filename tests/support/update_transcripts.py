@@ -76,10 +76,10 @@ def main():
         for name in doc_examples.COMMAND_DOCS:
             path = doc_examples.ROOT / name
             text = path.read_text(encoding="utf-8")
-            renumbered_text = doc_examples.renumbered_doc(name, text, renumberings, expected_output)
+            renumbered_text = doc_examples.renumbered_doc(name, text, renumberings)
             if renumbered_text != text:
                 path.write_text(renumbered_text, encoding="utf-8")
-                print(f"{name}: selections renumbered in its commands and sessions")
+                print(f"{name}: selections renumbered in its commands")
         print(f"now run {UPDATE} for the transcripts, and review git diff tests/sessions and the docs")
         return 0
 

@@ -1,0 +1,94 @@
+"""tests/support/update_transcripts.py, run as the recipes run it, on copies
+of the tests and the docs: what a change of a constant, of a text and of a
+selection's number makes it write and say."""
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+TOOL = "tests/support/update_transcripts.py"
+COPIED = ["tests/support", "tests/sessions", "README.md", "DEVELOPING.md", "packaging/README.txt",
+          "packaging/man"]
+
+
+class UpdateTranscripts(unittest.TestCase):
+    def setUp(self):
+        self.tree = Path(tempfile.mkdtemp(prefix="sightcalc-update-"))
+        self.addCleanup(shutil.rmtree, self.tree)
+        for name in COPIED:
+            source, copy = ROOT / name, self.tree / name
+            copy.parent.mkdir(parents=True, exist_ok=True)
+            if source.is_dir():
+                shutil.copytree(source, copy, ignore=shutil.ignore_patterns("__pycache__"))
+            else:
+                shutil.copy2(source, copy)
+
+    def edit(self, name, before, after):
+        path = self.tree / name
+        text = path.read_text(encoding="utf-8")
+        self.assertEqual(text.count(before), 1, f"{name} no longer holds {before!r} once")
+        path.write_text(text.replace(before, after), encoding="utf-8")
+
+    def update(self, *args, status=0):
+        run = subprocess.run([sys.executable, TOOL, *args], cwd=self.tree, capture_output=True,
+                             text=True, timeout=120, env={"PYTHONDONTWRITEBYTECODE": "1"})
+        self.assertEqual(run.returncode, status, run.stdout + run.stderr)
+        return run
+
+    def said_of(self, said, name):
+        return [line for line in said.splitlines() if line.startswith(name + ":")]
+
+    def test_a_new_constant_is_reported_as_changed_results_by_item(self):
+        self.edit("tests/support/texts.py", "BUSH_FACTOR = 0.5", "BUSH_FACTOR = 0.6")
+        said = self.update().stdout
+        # bush.in asks five camouflages per bush; the one at the floor stays 0.
+        self.assertEqual(self.said_of(said, "bush.out"),
+                         ["bush.out: results changed: 4 of item 2: 6 menus, results: 5 of item 2, "
+                          "ended by quit"])
+        self.assertEqual(self.said_of(said, "distance.out"), [])
+        self.assertEqual(self.said_of(said, "packaging/man/sightcalc.1"),
+                         ["packaging/man/sightcalc.1: examples written from the model: results "
+                          "changed: 1 of item 2"])
+        self.assertIn("수풀하나당 위장력 0.600000", (self.tree / "tests/sessions/bush.out").read_text())
+        self.update("--check")
+
+    def test_a_changed_text_alone_is_reported_as_texts_only(self):
+        self.edit("tests/support/texts.py", 'SIGHT_PROMPT = "본인시야:"', 'SIGHT_PROMPT = "시야:"')
+        said = self.update().stdout
+        self.assertEqual(self.said_of(said, "bush.out"),
+                         ["bush.out: texts only: 6 menus, results: 5 of item 2, ended by quit"])
+        self.assertIn("유형선택:1\n시야:400\n", (self.tree / "README.md").read_text())
+
+    def test_check_names_what_is_stale_and_writes_nothing(self):
+        self.edit("tests/support/texts.py", "DISTANCE_SIGHT_FLOOR = 50", "DISTANCE_SIGHT_FLOOR = 40")
+        before = (self.tree / "README.md").read_text()
+        run = self.update("--check", status=1)
+        self.assertIn("tests/sessions/distance.out: not what the model writes", run.stdout)
+        self.assertIn("README.md: its examples are not what the model writes", run.stdout)
+        self.assertEqual((self.tree / "README.md").read_text(), before)
+
+    def test_renumber_types_the_new_number_in_the_docs_commands_and_sessions(self):
+        # As the recipe moves the quit item: its number and the menu first.
+        self.edit("tests/support/texts.py", "QUIT_ITEM = 3", "QUIT_ITEM = 4")
+        self.edit("tests/support/texts.py", "3=끝내기", "4=끝내기")
+        self.edit("tests/support/texts.py", "OTHER_SELECTIONS = (0, 4,", "OTHER_SELECTIONS = (0, 5,")
+        self.update("--renumber", "3=4")
+        self.update()
+        readme = (self.tree / "README.md").read_text()
+        self.assertIn(r"printf '1 400 30\n4\n' | build/release/sightcalc", readme)
+        self.assertIn("4=끝내기\n유형선택:4\n계속하려면", readme)
+        self.assertIn(r"printf '1 400 30\n4\n' | wine", (self.tree / "DEVELOPING.md").read_text())
+        for page in ("packaging/man/sightcalc.1", "packaging/man/ko/sightcalc.1"):
+            self.assertIn(r"printf \(aq1\en400\en30\en2\en400\en4\en\(aq",
+                          (self.tree / page).read_text())
+        # Numbers typed at other prompts stay as they are.
+        self.assertIn("상대위장:30\n", readme)
+        self.assertEqual(re.findall(r"유형선택:(\d+)", readme), ["1", "4"])
+
+
+if __name__ == "__main__":
+    unittest.main()
