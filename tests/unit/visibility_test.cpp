@@ -157,10 +157,17 @@ TEST(DetectionDistance, PrintsTheDigitsOfEachStepInItsOrderWhereOtherOrdersDiffe
     }
 }
 
+// mingw-w64's fma is no oracle: it is not rounded once (its bug 848).
+#ifdef __MINGW32__
+constexpr bool machine_fma_rounds_once = false;
+#else
+constexpr bool machine_fma_rounds_once = true;
+#endif
+
 TEST(ExactReference, EvaluatesTheOtherOrdersAsTheMachineDoes) {
     // Each alternative against the machine's own: a fused multiply-add by
-    // std::fma, multiplying first in doubles, and the extended format where
-    // long double is the x87's.
+    // std::fma where that rounds once, multiplying first in doubles, and the
+    // extended format where long double is the x87's.
     std::uint64_t state = 0x7369'6768'74;
     const auto any = [&state] {
         state = state * 6364136223846793005u + 1442695040888963407u;
@@ -172,9 +179,11 @@ TEST(ExactReference, EvaluatesTheOtherOrdersAsTheMachineDoes) {
         const auto above =
             static_cast<double>(std::int64_t{sight} - expected::distance_sight_floor);
         const double share = camouflage / expected::camouflage_divisor;
-        EXPECT_EQ(exact_distance(sight, camouflage, exact::Evaluation::fused),
-                  std::fma(-share, above, sight))
-            << sight << ", " << camouflage;
+        if constexpr (machine_fma_rounds_once) {
+            EXPECT_EQ(exact_distance(sight, camouflage, exact::Evaluation::fused),
+                      std::fma(-share, above, sight))
+                << sight << ", " << camouflage;
+        }
         EXPECT_EQ(exact_distance(sight, camouflage, exact::Evaluation::multiplied_first),
                   sight - camouflage * above / expected::camouflage_divisor)
             << sight << ", " << camouflage;
