@@ -3,8 +3,8 @@
 #include <cfloat>
 
 // Every operation below must be rounded to binary64 before the next one: an
-// x87 keeps doubles in 80-bit registers and prints wrong digits (981391, 875357
-// gives -8589255746.370000, not -8589255746.369999).
+// x87 keeps doubles in 80-bit registers and prints wrong digits for some
+// inputs (the unit tests search such inputs from the formula as it stands).
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
 #error                                                                                             \
     "double arithmetic would be evaluated in a wider format (FLT_EVAL_METHOD is not 0), which prints wrong digits; on 32-bit x86, build with -msse2 -mfpmath=sse (as CMakeLists.txt does when the compiler targets __i386__)"
