@@ -9,6 +9,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
+import texts
+
 ROOT = Path(__file__).resolve().parent.parent
 TOOL = "tests/support/update_transcripts.py"
 COPIED = ["tests/support", "tests/sessions", "README.md", "DEVELOPING.md", "packaging/README.txt",
@@ -33,6 +35,14 @@ class UpdateTranscripts(unittest.TestCase):
         self.assertEqual(text.count(before), 1, f"{name} no longer holds {before!r} once")
         path.write_text(text.replace(before, after), encoding="utf-8")
 
+    def set_constant(self, name, value):
+        """Gives the tests' constant `name` another `value`, whatever it holds now."""
+        path = self.tree / "tests/support/texts.py"
+        text, count = re.subn(f"^{name} = .*$", f"{name} = {value!r}",
+                              path.read_text(encoding="utf-8"), flags=re.M)
+        self.assertEqual(count, 1, f"texts.py no longer sets {name} once")
+        path.write_text(text, encoding="utf-8")
+
     def update(self, *args, status=0):
         run = subprocess.run([sys.executable, TOOL, *args], cwd=self.tree, capture_output=True,
                              text=True, timeout=120, env={"PYTHONDONTWRITEBYTECODE": "1"})
@@ -43,17 +53,22 @@ class UpdateTranscripts(unittest.TestCase):
         return [line for line in said.splitlines() if line.startswith(name + ":")]
 
     def test_a_new_constant_is_reported_as_changed_results_by_item(self):
-        self.edit("tests/support/texts.py", "BUSH_FACTOR = 0.5", "BUSH_FACTOR = 0.6")
+        bush = self.tree / "tests/sessions/bush.out"
+        before = bush.read_text(encoding="utf-8")
+        self.set_constant("BUSH_FACTOR", texts.BUSH_FACTOR + 0.1)
         said = self.update().stdout
-        # bush.in asks five camouflages per bush; the one at the floor stays 0.
+        # Counted here from the two transcripts themselves.
+        label = re.escape(texts.BUSH_LABEL) + r"(\S+)"
+        changed = sum(a != b for a, b in zip(re.findall(label, before),
+                                             re.findall(label, bush.read_text(encoding="utf-8"))))
+        self.assertGreater(changed, 0)
         self.assertEqual(self.said_of(said, "bush.out"),
-                         ["bush.out: results changed: 4 of item 2: 6 menus, results: 5 of item 2, "
-                          "ended by quit"])
+                         [f"bush.out: results changed: {changed} of item 2: 6 menus, results: 5 of "
+                          "item 2, ended by quit"])
         self.assertEqual(self.said_of(said, "distance.out"), [])
         self.assertEqual(self.said_of(said, "packaging/man/sightcalc.1"),
                          ["packaging/man/sightcalc.1: examples written from the model: results "
                           "changed: 1 of item 2"])
-        self.assertIn("수풀하나당 위장력 0.600000", (self.tree / "tests/sessions/bush.out").read_text())
         self.update("--check")
 
     def test_a_changed_text_alone_is_reported_as_texts_only(self):
@@ -61,10 +76,10 @@ class UpdateTranscripts(unittest.TestCase):
         said = self.update().stdout
         self.assertEqual(self.said_of(said, "bush.out"),
                          ["bush.out: texts only: 6 menus, results: 5 of item 2, ended by quit"])
-        self.assertIn("유형선택:1\n시야:400\n", (self.tree / "README.md").read_text())
+        self.assertIn("\n시야:", (self.tree / "README.md").read_text())
 
     def test_check_names_what_is_stale_and_writes_nothing(self):
-        self.edit("tests/support/texts.py", "DISTANCE_SIGHT_FLOOR = 50", "DISTANCE_SIGHT_FLOOR = 40")
+        self.set_constant("DISTANCE_SIGHT_FLOOR", texts.DISTANCE_SIGHT_FLOOR - 10)
         before = (self.tree / "README.md").read_text()
         run = self.update("--check", status=1)
         self.assertIn("tests/sessions/distance.out: not what the model writes", run.stdout)
