@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     long ties = 0;
     long checked = 0;
     long aimed = 0; // at ties
+    long aimed_ties = 0;
     std::atomic<std::uint64_t> mismatches{0};
 
     auto check = [&](std::int32_t sight, std::int32_t camouflage) {
@@ -63,15 +64,17 @@ int main(int argc, char** argv) {
                 static_cast<double>(std::int64_t{sight} - expected::distance_sight_floor);
             const double camouflage = tie_magnitude(random) * expected::camouflage_divisor / above;
             if (above != 0 && camouflage > INT32_MIN && camouflage < INT32_MAX) {
+                const long ties_before = ties;
                 check(sight, static_cast<std::int32_t>(camouflage));
                 ++aimed;
+                aimed_ties += ties - ties_before;
             }
         }
         }
     }
     std::printf("%ld cases, %ld of them exact ties, %" PRIu64 " mismatches\n", checked, ties,
                 mismatches.load());
-    if (aimed >= 1000 && ties == 0) {
+    if (aimed >= 1000 && aimed_ties == 0) {
         std::printf("choose a new aim: no exact tie among %ld cases aimed at them\n", aimed);
         return 1;
     }

@@ -187,7 +187,7 @@ TEST(ExactReference, EvaluatesTheOtherOrdersAsTheMachineDoes) {
         EXPECT_EQ(exact_distance(sight, camouflage, exact::Evaluation::multiplied_first),
                   sight - camouflage * above / expected::camouflage_divisor)
             << sight << ", " << camouflage;
-        if constexpr (std::numeric_limits<long double>::digits == exact::extended_bits) {
+        if constexpr (std::numeric_limits<long double>::digits == 64) { // the x87's format
             const long double wide_share =
                 static_cast<long double>(camouflage) / expected::camouflage_divisor;
             const auto wide = static_cast<long double>(sight) - wide_share * above;
