@@ -9,8 +9,8 @@
 // block (and the examples below), and every fast path that rests on one of
 // them decides from it at compile time whether it still holds.
 //
-// The sight at which the detection distance is the floor itself: an opponent
-// hidden wholly (camouflage 100) is seen from there.
+// The distance from which an opponent hidden wholly (camouflage 100) is
+// seen, whatever the sight.
 inline constexpr std::int32_t distance_sight_floor = 50;
 // What the camouflage is a share of: it is given in percent.
 inline constexpr double camouflage_divisor = 100.0;

@@ -5,9 +5,11 @@ digits the program's order of evaluation alone gives. A case that held before
 is kept while it still holds; a search that finds none stops with "choose a
 new case", and says where to widen it.
 """
+import itertools
 import random
 from fractions import Fraction
 
+from session_model import six_decimals
 from texts import CAMOUFLAGE_DIVISOR, DISTANCE_SIGHT_FLOOR, detection_distance
 
 INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
@@ -55,11 +57,6 @@ ALTERNATIVES = {"a fused multiply-add": fused, "extended intermediates": extende
                 "multiplying first": multiplied_first}
 
 
-def printed(value):
-    from session_model import six_decimals  # the model prints as the program must
-    return six_decimals(value)
-
-
 def tie_case(kept=(-15749779, 402088779)):
     """A (sight, camouflage) whose distance is an exact tie: `kept` while it
     is one, else one aimed at magnitudes of 2^44 to 2^46, where a quarter to
@@ -82,22 +79,20 @@ def strict_cases(kept=((981391, 875357),)):
     alternative than in the program's order: those of `kept` that still do,
     then found ones, until every alternative is told apart."""
     def told_apart(case):
-        strict = printed(detection_distance(*case))
-        return {name for name, evaluate in ALTERNATIVES.items() if printed(evaluate(*case)) != strict}
+        strict = six_decimals(detection_distance(*case))
+        return {name for name, evaluate in ALTERNATIVES.items()
+                if six_decimals(evaluate(*case)) != strict}
 
     cases, untold = [], set(ALTERNATIVES)
-    for case in kept:
-        if told_apart(case):
-            cases.append(case)
-            untold -= told_apart(case)
     chance = random.Random(0x6f72646572)
-    for _ in range(100000):
+    searched = ((chance.randint(100000, 10**7), chance.randint(100000, 10**7))
+                for _ in range(100000))
+    for case in itertools.chain(kept, searched):
         if not untold:
             return cases
-        case = (chance.randint(100000, 10**7), chance.randint(100000, 10**7))
-        if told_apart(case) & untold:
+        if told := told_apart(case) & untold:
             cases.append(case)
-            untold -= told_apart(case)
+            untold -= told
     if not untold:
         return cases
     raise AssertionError(f"choose a new case: no pair found that prints other digits under "

@@ -3,9 +3,10 @@ docs themselves, each with what it types and the part of its doc that shows
 what the calculator writes: a session at a terminal (a block that begins with
 "$ sightcalc", its input in a comment before it), the results of a piped
 `printf` command (the man pages' block after it), and the few results that
-the prose quotes (PROSE, with their input). The tests run each through the program; the update command writes
-the shown part from the tests' own model, as it does the transcripts, and
-`--renumber` types new selection numbers into the commands and sessions.
+the prose quotes (PROSE, with their input). The tests run each through the
+program; the update command writes the shown part from the tests' own model,
+as it does the transcripts, and `--renumber` types new selection numbers into
+the commands and the sessions' comments.
 """
 import re
 from pathlib import Path
@@ -44,6 +45,11 @@ def shown_in(path, text):
     if "/ko/" in path:
         return text
     return "".join(c if ord(c) < 0x80 else f"\\[u{ord(c):04X}]" for c in text)
+
+
+def printf_escapes(path):
+    """How `path` writes a printf command's quote and its newline escape."""
+    return (r"\(aq", r"\en") if is_roff(path) else ("'", r"\n")
 
 
 def plain(path, text):
@@ -102,16 +108,17 @@ def sessions(path, text):
     """A session at a terminal: a block that begins with "$ sightcalc", after
     a comment that gives what it types as a printf command (invisible in the
     rendered Markdown, and renumbered as any command is)."""
-    pattern = r"^<!-- [^\n]*printf '([^']*)'[^\n]*-->\n```\n\$ sightcalc\n(.*?)^```$"
-    for block in re.finditer(pattern, text, re.S | re.M):
-        typed = block[1].replace(r"\n", "\n").encode()
-        yield Example(path, text, block.start(2), block.end(2), typed,
-                      lambda output, typed=typed: at_terminal(output, typed))
+    commands = list(printf_commands(path, text))
+    for block in re.finditer(r"^<!-- [^\n]*-->\n```\n\$ sightcalc\n(.*?)^```$", text, re.S | re.M):
+        typed = [typed for start, _, typed in commands if block.start() < start < block.start(1)]
+        if typed:
+            yield Example(path, text, block.start(1), block.end(1), typed[0],
+                          lambda output, typed=typed[0]: at_terminal(output, typed))
 
 
 def printf_commands(path, text):
     """(start, end, typed) of each printf command's argument in `text`."""
-    quote, newline = (r"\(aq", r"\en") if is_roff(path) else ("'", r"\n")
+    quote, newline = printf_escapes(path)
     pattern = re.escape(f"printf {quote}") + "(.*?)" + re.escape(quote)
     for command in re.finditer(pattern, text):
         yield command.start(1), command.end(1), command[1].replace(newline, "\n").encode()
@@ -130,11 +137,12 @@ def prose(path, text):
     for doc, before, item, typed in PROSE:
         if doc != path:
             continue
-        label = re.escape(shown_in(path, ITEMS[item].label))
-        for quoted in re.finditer(re.escape(before) + f"{label}({NUMBER})", text):
+        label = re.escape(ITEMS[item].label)
+        for quoted in re.finditer(re.escape(before + shown_in(path, ITEMS[item].label))
+                                  + f"({NUMBER})", text):
             yield Example(path, text, quoted.start(1), quoted.end(1), typed,
-                          lambda output, label=ITEMS[item].label: shown_in(
-                              path, result_lines(output).split(label, 1)[1].split("\n", 1)[0]))
+                          lambda output, label=label: shown_in(
+                              path, re.search(f"{label}({NUMBER})", output)[1]))
 
 
 def examples(path, text):
@@ -162,7 +170,7 @@ def renumbered_doc(path, text, renumberings):
     """`text` with the new numbers typed wherever its commands, and the
     comments that give its sessions' input, type old ones at the selection
     prompt; the update command then shows the sessions anew."""
-    newline = r"\en" if is_roff(path) else r"\n"
+    newline = printf_escapes(path)[1]
     for start, end, typed in sorted(printf_commands(path, text), reverse=True):
         for old, new in renumberings:
             typed = renumbered(typed, old, new)

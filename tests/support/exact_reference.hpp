@@ -164,8 +164,8 @@ inline Rounded share(std::int32_t camouflage, int bits) {
     // but 0, enough for the remainder to lie past every rounding bit.
     const Wide scaled = {magnitude_of(camouflage) << 32, 0};
     std::uint32_t remainder = 0;
-    const Wide quotient =
-        divide(scaled, static_cast<std::uint32_t>(expected::camouflage_divisor_mantissa), remainder);
+    const Wide quotient = divide(
+        scaled, static_cast<std::uint32_t>(expected::camouflage_divisor_mantissa), remainder);
     return round_to(camouflage < 0, quotient, -96 - expected::camouflage_divisor_exponent, bits,
                     remainder != 0);
 }
@@ -300,10 +300,11 @@ inline std::size_t bush_text(std::int32_t sight, char* out) {
 }
 
 // The same texts as strings, for the tests that expect a whole line.
-inline std::string distance_string(std::int32_t sight, std::int32_t camouflage) {
+inline std::string distance_string(std::int32_t sight, std::int32_t camouflage,
+                                   Evaluation how = Evaluation::strict) {
     char text[text_max];
     long ties = 0;
-    return {text, distance_text(sight, camouflage, text, ties)};
+    return {text, distance_text(sight, camouflage, text, ties, how)};
 }
 
 inline std::string bush_string(std::int32_t sight) {

@@ -80,7 +80,8 @@ def main():
             if renumbered_text != text:
                 path.write_text(renumbered_text, encoding="utf-8")
                 print(f"{name}: selections renumbered in its commands")
-        print(f"now run {UPDATE} for the transcripts, and review git diff tests/sessions and the docs")
+        print(f"now run {UPDATE} for the transcripts, and review git diff tests/sessions and "
+              "the docs")
         return 0
 
     for typed_path in sorted(SESSIONS.glob("*.in")):
@@ -127,7 +128,7 @@ def main():
 
 def results_by_item(output):
     """The digits of each item's results in `output`, in order, by item."""
-    return {number: re.findall(re.escape(item.label) + r"(-?[0-9]+\.[0-9]{6})", output)
+    return {number: re.findall(re.escape(item.label) + f"({doc_examples.NUMBER})", output)
             for number, item in ITEMS.items()}
 
 

@@ -27,13 +27,6 @@ double exact_distance(std::int32_t sight, std::int32_t camouflage,
     return as_double(exact::distance(sight, camouflage, how));
 }
 
-std::string exact_distance_text(std::int32_t sight, std::int32_t camouflage,
-                                exact::Evaluation how = exact::Evaluation::strict) {
-    char text[exact::text_max];
-    long ties = 0;
-    return {text, exact::distance_text(sight, camouflage, text, ties, how)};
-}
-
 std::string printed(double value) {
     char digits[result_chars_max];
     return {digits, format_result(value, digits)};
@@ -47,27 +40,30 @@ struct Inputs {
 // Everyday pairs, the smallest and largest sights, and a few whose digits
 // need every step in its order (59, 93 gives the double just below 50.63
 // today). The expected values are the exact reference's.
+// clang-format off
 constexpr Inputs distance_cases[] = {
-    {400, 30},
-    {300, 0},
-    {300, 100},
-    {50, 77},
-    {10, 50},
-    {0, 0},
-    {400, 150},
-    {400, -20},
-    {357, 7},
-    {445, 23},
-    {59, 93},
-    {981391, 875357},
-    {int32_min, 100},
-    {int32_min, 0},
-    {int32_min, 1},
-    {int32_max, 100},
-    {int32_max, int32_min},
-    {int32_min, int32_max},
-    {-15749779, 402088779},
+    //  sight        camouflage
+    {   400,         30},
+    {   300,         0},
+    {   300,         100},
+    {   50,          77},
+    {   10,          50},
+    {   0,           0},
+    {   400,         150},
+    {   400,         -20},
+    {   357,         7},
+    {   445,         23},
+    {   59,          93},
+    {   981391,      875357},
+    {   -15749779,   402088779},
+    {   int32_min,   100},
+    {   int32_min,   0},
+    {   int32_min,   1},
+    {   int32_max,   100},
+    {   int32_max,   int32_min},
+    {   int32_min,   int32_max},
 };
+// clang-format on
 
 TEST(DetectionDistance, ReturnsTheExactReferencesDouble) {
     for (const Inputs& c : distance_cases) {
@@ -123,8 +119,8 @@ std::optional<Inputs> first_printing_other_digits(exact::Evaluation how) {
     };
     for (int tries = 0; tries < 100000; ++tries) {
         const Inputs c = {next(100000, 10000000), next(100000, 10000000)};
-        if (exact_distance_text(c.sight, c.camouflage) !=
-            exact_distance_text(c.sight, c.camouflage, how)) {
+        if (exact::distance_string(c.sight, c.camouflage) !=
+            exact::distance_string(c.sight, c.camouflage, how)) {
             return c;
         }
     }
@@ -150,10 +146,10 @@ TEST(DetectionDistance, PrintsTheDigitsOfEachStepInItsOrderWhereOtherOrdersDiffe
         ASSERT_TRUE(found) << "choose a new case: no pair of the series prints other digits under "
                            << alternative.name << "; widen first_printing_other_digits";
         EXPECT_EQ(printed(detection_distance(found->sight, found->camouflage)),
-                  exact_distance_text(found->sight, found->camouflage))
+                  exact::distance_string(found->sight, found->camouflage))
             << "sight " << found->sight << ", camouflage " << found->camouflage << ", where "
             << alternative.name << " would print "
-            << exact_distance_text(found->sight, found->camouflage, alternative.how);
+            << exact::distance_string(found->sight, found->camouflage, alternative.how);
     }
 }
 
