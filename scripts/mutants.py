@@ -250,7 +250,8 @@ MUTANTS = [
     M("src/console.cpp", "{SIGHUP, SIGINT, SIGQUIT, SIGTERM};", "{SIGINT, SIGQUIT, SIGTERM};"),
     M("src/console.cpp", "        bytes += written;\n", "\n"),
     M("src/console.cpp", "if (written < 0 && errno == EINTR) {", "if (written < 0 && errno == EAGAIN) {"),
-    M("src/console.cpp", "std::strerror(console.output_error);", "std::strerror(errno);",
+    M("src/console.cpp", "std::strerror(written ? console.input_error : console.output_error);",
+      "std::strerror(written ? console.input_error : errno);",
       equivalent="output is written out before every read, and a failed write ends the session: "
                  "no call that fails comes between that write and the report, so errno still "
                  "holds its error; the kept errno guards against a later change of that order"),
@@ -265,8 +266,25 @@ MUTANTS = [
     M("src/console.cpp", "    one_key.c_iflag &= ~static_cast<tcflag_t>(IXON);\n", "\n"),
     M("src/console.cpp", "if (tcsetattr(stdin_fd, TCSAFLUSH, &one_key) == 0) {",
       "if (tcsetattr(stdin_fd, TCSANOW, &one_key) == 0) {"),
-    M("src/console.cpp", "    tcsetattr(stdin_fd, TCSAFLUSH, &one_key);\n    errno = saved_errno;",
-      "    errno = saved_errno;"),
+    M("src/console.cpp", "    tcsetattr(stdin_fd, TCSAFLUSH, &one_key);\n    write_all(",
+      "    write_all("),
+    # Every resume: the prompt again, what was typed while stopped dropped,
+    # and nothing to take up once the key has come.
+    M("src/console.cpp", "    sigaction(SIGCONT, &resuming, &previous_resuming);\n",
+      "    sigaction(SIGCONT, nullptr, &previous_resuming);\n"),
+    M("src/console.cpp", "    write_all(stdout_fd, prompt_again, prompt_again_size);\n", "\n"),
+    M("src/console.cpp", "    put_text(again, Text::line_end, console.encoding);\n", "\n"),
+    M("src/console.cpp", "tcsetattr(stdin_fd, TCSAFLUSH, &one_key);\n    write_all(",
+      "tcsetattr(stdin_fd, TCSANOW, &one_key);\n    write_all("),
+    M("src/console.cpp", "            awaiting_key = 0;\n", "\n"),
+    # A signal ignored when the program started.
+    M("src/console.cpp", "    if (previous.sa_handler != SIG_IGN) {", "    if (true) {"),
+    # A failed read: its reason, and its own text.
+    M("src/console.cpp", "            console.input_error = errno; // a directory", "            // a directory"),
+    M("src/console.cpp", "put_text(report, written ? Text::read_failed : Text::write_failed,",
+      "put_text(report, Text::write_failed,"),
+    M("src/console.cpp", "std::strerror(written ? console.input_error : console.output_error);",
+      "std::strerror(console.output_error);"),
     M("src/console.cpp", "    tcsetattr(stdin_fd, TCSANOW, &terminal_before_pause);\n    std::signal(SIGTSTP",
       "    std::signal(SIGTSTP"),
     M("src/console.cpp", "        return true;\n    }\n    standard_console.output_error = errno;\n    return false;\n}\n\n// Reads",

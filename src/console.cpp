@@ -195,6 +195,10 @@ void report_failure_line(const Console&, const char* line, std::size_t size) {
 termios terminal_before_pause;
 termios one_key;
 struct sigaction stopping;
+// The pause's prompt after a line end, in the console's encoding, as a resume
+// writes it again.
+char prompt_again[2 * text_block_size];
+std::size_t prompt_again_size;
 
 extern "C" void restore_terminal_and_reraise(int signal_number) {
     tcsetattr(stdin_fd, TCSANOW, &terminal_before_pause);
@@ -202,8 +206,8 @@ extern "C" void restore_terminal_and_reraise(int signal_number) {
     std::raise(signal_number);
 }
 
-// Ctrl-Z: the shell gets its terminal back as it was, and the pause takes up
-// its one-key wait again when the program is continued.
+// Ctrl-Z: the shell gets its terminal back as it was. The resume that follows
+// takes up the wait again.
 extern "C" void stop_with_terminal_restored(int) {
     const int saved_errno = errno;
     tcsetattr(stdin_fd, TCSANOW, &terminal_before_pause);
@@ -214,8 +218,36 @@ extern "C" void stop_with_terminal_restored(int) {
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     std::raise(SIGTSTP); // stops here until SIGCONT
     sigaction(SIGTSTP, &stopping, nullptr);
-    tcsetattr(stdin_fd, TCSAFLUSH, &one_key);
     errno = saved_errno;
+}
+
+// Set while the pause waits for its key: a resume after it has come, while
+// what follows the key is dropped, has no wait to take up.
+volatile std::sig_atomic_t awaiting_key;
+
+// Every resume, whatever stopped the program (its own Ctrl-Z, or a SIGSTOP
+// that nothing here sees, after which a shell may have set the terminal to
+// its own modes): while the key is awaited, the one-key mode again, dropping
+// what was typed while the program was stopped, and the prompt again on a
+// line of its own, since the shell has written to the screen meanwhile.
+extern "C" void take_up_the_wait_again(int) {
+    if (awaiting_key == 0) {
+        return;
+    }
+    const int saved_errno = errno;
+    tcsetattr(stdin_fd, TCSAFLUSH, &one_key);
+    write_all(stdout_fd, prompt_again, prompt_again_size);
+    errno = saved_errno;
+}
+
+// Sets `handler` for `signal_number` and keeps what was there in `previous`;
+// a signal that the program was started with ignored (nohup's SIGHUP, a
+// shell's trap '') stays ignored, as at every other prompt.
+void take_signal(int signal_number, const struct sigaction& handler, struct sigaction& previous) {
+    sigaction(signal_number, nullptr, &previous);
+    if (previous.sa_handler != SIG_IGN) {
+        sigaction(signal_number, &handler, nullptr);
+    }
 }
 
 // How long the input must stay quiet after the key before the pause ends: a
@@ -260,34 +292,49 @@ void wait_for_key(Console& console) {
         flush(output);
         return;
     }
+    one_key = terminal_before_pause;
+    one_key.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    one_key.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    one_key.c_cc[VMIN] = 1;
+    one_key.c_cc[VTIME] = 0;
+    Byte_sink again = {prompt_again, 0, sizeof prompt_again, nullptr, false};
+    put_text(again, Text::line_end, console.encoding);
+    put_text(again, Text::pause_prompt, console.encoding);
+    prompt_again_size = again.size;
+
     constexpr int ending_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
     struct sigaction restoring = {};
     restoring.sa_handler = restore_terminal_and_reraise;
     sigemptyset(&restoring.sa_mask);
     struct sigaction previous[std::size(ending_signals)];
     for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
-        sigaction(ending_signals[i], &restoring, &previous[i]);
+        take_signal(ending_signals[i], restoring, previous[i]);
     }
     stopping = {};
     stopping.sa_handler = stop_with_terminal_restored;
     sigemptyset(&stopping.sa_mask);
     struct sigaction previous_stopping;
-    sigaction(SIGTSTP, &stopping, &previous_stopping);
+    take_signal(SIGTSTP, stopping, previous_stopping);
+    struct sigaction resuming = {};
+    resuming.sa_handler = take_up_the_wait_again;
+    sigemptyset(&resuming.sa_mask);
+    struct sigaction previous_resuming;
+    sigaction(SIGCONT, &resuming, &previous_resuming);
 
-    one_key = terminal_before_pause;
-    one_key.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    one_key.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    one_key.c_cc[VMIN] = 1;
-    one_key.c_cc[VTIME] = 0;
     if (tcsetattr(stdin_fd, TCSAFLUSH, &one_key) == 0) {
         if (flush(output)) {
             unsigned char key[64];
+            awaiting_key = 1;
             while (read(stdin_fd, key, sizeof key) < 0 && errno == EINTR) {
             }
+            awaiting_key = 0;
             drop_input_until_quiet();
         }
+        // No resume may take up the wait once the terminal is given back.
+        sigaction(SIGCONT, &previous_resuming, nullptr);
         tcsetattr(stdin_fd, TCSANOW, &terminal_before_pause);
     } else {
+        sigaction(SIGCONT, &previous_resuming, nullptr);
         flush(output);
     }
     sigaction(SIGTSTP, &previous_stopping, nullptr);
@@ -342,8 +389,12 @@ std::size_t read_bytes(Console& console) {
         while (got < 0 && errno == EINTR) {
             got = read_input(input_buffer + kept, room);
         }
-        if (got <= 0) {
-            return 0; // end of input, or no input to read at all
+        if (got < 0) {
+            console.input_error = errno; // a directory, a descriptor opened for writing, EIO
+            return 0;
+        }
+        if (got == 0) {
+            return 0; // end of input
         }
         if (kept != 0) {
             input_buffer[0] = static_cast<unsigned char>(console.odd_byte);
@@ -415,15 +466,17 @@ void end_console_line(Console& console) {
 }
 
 int close_console(Console& console) {
-    if (flush(console.output)) {
+    const bool written = flush(console.output);
+    if (written && console.input_error == 0) {
         return 0;
     }
     // Room for both texts and the longest reason kept: the report is never
-    // written part by part.
+    // written part by part. A failed write is named first: the output it
+    // lost matters more than the input that was never read.
     char line[2 * text_block_size + 160];
     Byte_sink report = {line, 0, sizeof line, nullptr, false};
-    put_text(report, Text::write_failed, console.error_encoding);
-    const char* reason = std::strerror(console.output_error);
+    put_text(report, written ? Text::read_failed : Text::write_failed, console.error_encoding);
+    const char* reason = std::strerror(written ? console.input_error : console.output_error);
     put_bytes(report, reason, std::strlen(reason) < 160 ? std::strlen(reason) : 160);
     put_text(report, Text::line_end, console.error_encoding);
     report_failure_line(console, report.buffer, report.size);

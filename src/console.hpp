@@ -18,6 +18,7 @@ struct Console {
     Input_form input_form; // as the input's byte-order mark tells
     int odd_byte = -1;     // of UTF-16 input, the first half of a unit yet to come
     int output_error;      // errno of the write that failed
+    int input_error;       // errno of the read that failed, 0 while none has
 };
 
 // Sets up standard input and output: what waits in the output is written out
@@ -36,5 +37,7 @@ void pause_console(Console& console);
 void end_console_line(Console& console);
 
 // Writes out the rest of the output and returns the exit status: 0, or 1 with
-// one line on standard error when some output could not be written.
+// one line on standard error when some output could not be written or, that
+// failing, when a read of the input failed (the end of the input is no
+// failure).
 int close_console(Console& console);

@@ -55,6 +55,7 @@ constexpr Text_entry texts[] = {
     TEXT_ENTRY(line_end, "\n"),
     TEXT_ENTRY(pause_prompt, "계속하려면 아무 키나 누르십시오 . . ."),
     TEXT_ENTRY(write_failed, "sightcalc: 표준 출력에 쓰지 못했습니다: "),
+    TEXT_ENTRY(read_failed, "sightcalc: 표준 입력을 읽지 못했습니다: "),
 };
 
 #undef TEXT_ENTRY
@@ -65,7 +66,7 @@ constexpr bool rows_follow_the_enum() {
             return false;
         }
     }
-    return std::size(texts) == static_cast<std::size_t>(Text::write_failed) + 1;
+    return std::size(texts) == static_cast<std::size_t>(Text::read_failed) + 1;
 }
 static_assert(rows_follow_the_enum(), "one row per enum Text, in the enum's order");
 

@@ -11,7 +11,8 @@ enum class Text : unsigned char {
     bush_label,        // stands before a camouflage per bush
     line_end,          // a line feed, which Windows writes as CR LF
     pause_prompt,      // the closing pause, where the program writes it itself
-    write_failed,      // stands before the reason, on standard error
+    write_failed,      // stands before the reason a write failed, on standard error
+    read_failed,       // stands before the reason a read failed, on standard error
 };
 
 enum class Encoding : unsigned char {

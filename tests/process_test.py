@@ -11,7 +11,7 @@ from pathlib import Path
 
 from session_model import expected_output, result_digits
 from texts import (BUSH_ITEM, BUSH_LABEL, CAMOUFLAGE_PROMPT, DISTANCE_ITEM, DISTANCE_LABEL, MENU,
-                   QUIT_LINE, SIGHT_PROMPT, failure_line, line_of, result_line)
+                   QUIT_LINE, READ_FAILED, SIGHT_PROMPT, failure_line, line_of, result_line)
 
 PROGRAM = os.environ["SIGHTCALC"]
 SANITIZED = os.environ.get("SIGHTCALC_SANITIZE") == "ON"
@@ -55,16 +55,21 @@ class FailedOutput(unittest.TestCase):
 SESSIONS = Path(__file__).resolve().parent / "sessions"
 
 
-def run_with_faults(typed, faults, **streams):
-    """Runs the program with the io_faults library preloaded and `faults`,
-    its settings without the SIGHTCALC_FAULT_ prefix, in the environment."""
+def run_with_faults_env(faults):
+    """The environment that preloads the io_faults library with `faults`,
+    its settings without the SIGHTCALC_FAULT_ prefix."""
     # The sanitizers' options go on as the test preset set them (without
     # leak detection where it cannot run), with the preload allowed.
     asan_options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
                                           "verify_asan_link_order=0"]))
     env = dict(ENV, LD_PRELOAD=os.environ["SIGHTCALC_IO_FAULTS"], ASAN_OPTIONS=asan_options)
     env.update({f"SIGHTCALC_FAULT_{name}": str(value) for name, value in faults.items()})
-    return run(typed, env=env, **streams)
+    return env
+
+
+def run_with_faults(typed, faults, **streams):
+    """Runs the program with the io_faults library preloaded and `faults`."""
+    return run(typed, env=run_with_faults_env(faults), **streams)
 
 
 class Faults(unittest.TestCase):
@@ -215,12 +220,35 @@ class Utf16Input(unittest.TestCase):
         self.assertEqual(result.stdout.decode("cp949"), MENU + SIGHT_PROMPT * 3)
 
 
-class EndedInput(unittest.TestCase):
-    def test_closed_standard_input_ends_with_status_0(self):
-        result = subprocess.run(["sh", "-c", 'exec "$0" <&-', PROGRAM], env=ENV,
-                                capture_output=True, timeout=60)
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, MENU_CP949, b""))
+class FailedInput(unittest.TestCase):
+    def test_a_failed_read_is_reported_with_status_1(self):
+        # As cat does: the input ended by a failure is no end of the input.
+        # What was read before it is still answered.
+        cases = [  # (shell redirection, faults, reason, input)
+            ("< /", {}, "Is a directory", b""),
+            ("<&-", {}, "Bad file descriptor", b""),
+            ("0>/dev/null", {}, "Bad file descriptor", b""),  # nohup's unreadable input
+            ("", {"READ_FAILS_AFTER": len(line_of(BUSH_ITEM, 40))}, "Input/output error",
+             line_of(BUSH_ITEM, 40) + QUIT_LINE),
+        ]
+        for redirection, faults, reason, typed in cases:
+            with self.subTest(redirection or faults):
+                env = dict(run_with_faults_env(faults) if faults else ENV)
+                result = subprocess.run(["sh", "-c", f'exec "$0" {redirection}', PROGRAM],
+                                        input=typed, env=env, capture_output=True, timeout=60)
+                answered = result_line(BUSH_ITEM, result_digits(BUSH_ITEM, 40)) + MENU if typed else ""
+                self.assertEqual((result.returncode, result.stdout.decode("cp949"),
+                                  result.stderr.decode("cp949")),
+                                 (1, MENU + answered, failure_line(reason, READ_FAILED)))
 
+    def test_reported_in_the_locales_encoding(self):
+        result = subprocess.run(["sh", "-c", 'exec "$0" < /', PROGRAM], capture_output=True,
+                                env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=60)
+        self.assertEqual((result.returncode, result.stderr.decode()),
+                         (1, failure_line("Is a directory", READ_FAILED)))
+
+
+class EndedInput(unittest.TestCase):
     def test_empty_input_ends_with_status_0(self):
         with open(os.devnull, "rb") as empty:
             result = run(None, stdin=empty)

@@ -296,6 +296,7 @@ class AtATerminal(unittest.TestCase):
             self.assertEqual(termios.tcgetattr(term.fd), term.settings,
                              "the stopped program must leave the terminal as it found it")
             term.type(b"\n")  # on to fg
+            term.expect("\n" + PAUSE_PROMPT)  # written again, below what the shell wrote
             self.wait_for_one_key_mode(term)
             # Still in the pause a while later: running, not stopped, not ended.
             time.sleep(0.5)
@@ -306,6 +307,52 @@ class AtATerminal(unittest.TestCase):
         term.type(b"x")
         term.expect("STATUS:0")
         term.close()
+
+    def test_every_resume_takes_up_the_pause_whole(self):
+        # A SIGSTOP, which the program cannot see, while a shell takes the
+        # terminal back in its own modes and a key is typed: once continued,
+        # the pause is in its one-key mode again, has dropped that key, and
+        # shows its prompt again on a line of its own.
+        term = at_the_pause(LANG="C.UTF-8")
+        self.wait_for_one_key_mode(term)
+        os.kill(term.pid, signal.SIGSTOP)
+        self.wait_for_state(term.pid, "T")
+        termios.tcsetattr(term.fd, termios.TCSANOW, term.settings)
+        term.type(b"x\r")
+        term.expect("x\n")  # echoed: the terminal has taken it
+        os.kill(term.pid, signal.SIGCONT)
+        term.expect("\n" + PAUSE_PROMPT)
+        mode = termios.tcgetattr(term.fd)[3]
+        self.assertFalse(mode & (termios.ICANON | termios.ECHO), "the resumed pause must take one key")
+        time.sleep(0.5)
+        self.assertTrue(term.is_running(), "a key typed while the program was stopped ended the pause")
+        term.type(b"y")
+        self.assertEqual(term.exit_status(), 0)
+        self.assertEqual(termios.tcgetattr(term.fd), term.settings)
+        term.close()
+
+    def test_a_signal_ignored_when_the_program_started_stays_ignored_at_the_pause(self):
+        # As under nohup or a shell's trap '': the signal does nothing at the
+        # pause either, as at every prompt before it.
+        for ignored in (signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGTERM,
+                        signal.SIGTSTP):
+            with self.subTest(signal=ignored.name):
+                term = at_the_pause(f"trap '' {ignored.name[3:]}; exec \"$0\"", LANG="C.UTF-8")
+                self.wait_for_one_key_mode(term)
+                os.kill(term.pid, ignored)
+                time.sleep(0.3)
+                self.assertTrue(term.is_running() and process_state(term.pid)[0] != "T",
+                                f"{ignored.name}, ignored when the program started, took effect")
+                term.type(b"x")
+                self.assertEqual(term.exit_status(), 0)
+                self.assertEqual(termios.tcgetattr(term.fd), term.settings)
+                term.close()
+
+    def wait_for_state(self, pid, state):
+        deadline = time.monotonic() + 10
+        while process_state(pid)[0] != state:
+            self.assertLess(time.monotonic(), deadline, f"the program never reached state {state}")
+            time.sleep(0.02)
 
     def wait_for_one_key_mode(self, term):
         deadline = time.monotonic() + 10

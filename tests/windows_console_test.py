@@ -21,7 +21,7 @@ import unittest
 from screen import TERMINAL_CODES, waited_for
 from session_model import result_digits
 from texts import (BUSH_FACTOR, BUSH_ITEM, BUSH_LABEL, BUSH_SIGHT_FLOOR, DISTANCE_ITEM, MENU, QUIT_ITEM,
-                   QUIT_LINE, SIGHT_PROMPT, WRITE_FAILED, failure_line, line_of, result_line)
+                   QUIT_LINE, READ_FAILED, SIGHT_PROMPT, WRITE_FAILED, failure_line, line_of, result_line)
 
 PROGRAM = os.environ["SIGHTCALC"]
 EMULATOR = shlex.split(os.environ["SIGHTCALC_EMULATOR"])
@@ -305,6 +305,15 @@ class WindowsConsole(unittest.TestCase):
             self.assertEqual(stderr.decode("cp949"), failure_line("Broken pipe").replace("\n", "\r\n"))
         finally:
             program.kill()
+
+    def test_a_failed_read_is_reported_not_taken_for_the_end_of_the_input(self):
+        # An input that cannot be read, as nohup leaves one: status 1 and the
+        # reason, where the end of the input would give 0.
+        with open(os.devnull, "wb") as unreadable:
+            result = subprocess.run(EMULATOR + [PROGRAM], stdin=unreadable, capture_output=True,
+                                    env=environment("ko_KR.UTF-8"), timeout=120)
+        self.assertEqual((result.returncode, result.stderr.decode("cp949")),
+                         (1, failure_line("Bad file descriptor", READ_FAILED).replace("\n", "\r\n")))
 
     def test_texts_show_at_a_korean_console_of_code_page_949(self):
         self.assertEqual(console_code_page("ko_KR.UTF-8"), 949,

@@ -7,6 +7,10 @@
 //                                   as a pipe into a stopped and continued
 //                                   reader gives them
 //   SIGHTCALC_FAULT_BYTE_READS=1    a read of standard input gives one byte
+//   SIGHTCALC_FAULT_READ_FAILS_AFTER=N
+//                                   once N bytes of standard input are
+//                                   read, further reads fail with EIO, as
+//                                   a failing disk gives them
 //   SIGHTCALC_FAULT_READ_FAILS_AFTER_FAILED_WRITE=1
 //                                   once a write to standard output has
 //                                   failed, reads of standard input fail
@@ -29,18 +33,32 @@ long setting(const char* name) {
 
 bool write_has_failed = false;
 bool last_write_interrupted = false;
+long bytes_read = 0;
 
 ssize_t faulty_read(int fd, void* buffer, std::size_t size) {
-    if (fd == 0) {
-        if (write_has_failed && setting("SIGHTCALC_FAULT_READ_FAILS_AFTER_FAILED_WRITE") != 0) {
-            errno = EIO;
-            return -1;
-        }
-        if (setting("SIGHTCALC_FAULT_BYTE_READS") != 0 && size > 1) {
-            size = 1;
+    if (fd != 0) {
+        return syscall(SYS_read, fd, buffer, size);
+    }
+    const char* const fails_after = std::getenv("SIGHTCALC_FAULT_READ_FAILS_AFTER");
+    if ((write_has_failed && setting("SIGHTCALC_FAULT_READ_FAILS_AFTER_FAILED_WRITE") != 0) ||
+        (fails_after != nullptr && bytes_read >= std::strtol(fails_after, nullptr, 10))) {
+        errno = EIO;
+        return -1;
+    }
+    if (fails_after != nullptr) {
+        const long left = std::strtol(fails_after, nullptr, 10) - bytes_read;
+        if (static_cast<long>(size) > left) {
+            size = static_cast<std::size_t>(left);
         }
     }
-    return syscall(SYS_read, fd, buffer, size);
+    if (setting("SIGHTCALC_FAULT_BYTE_READS") != 0 && size > 1) {
+        size = 1;
+    }
+    const ssize_t got = syscall(SYS_read, fd, buffer, size);
+    if (got > 0) {
+        bytes_read += got;
+    }
+    return got;
 }
 
 } // namespace

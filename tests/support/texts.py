@@ -22,6 +22,7 @@ DISTANCE_LABEL = "발견거리="
 BUSH_LABEL = "수풀하나당 위장력 "
 PAUSE_PROMPT = "계속하려면 아무 키나 누르십시오 . . ."
 WRITE_FAILED = "sightcalc: 표준 출력에 쓰지 못했습니다: "
+READ_FAILED = "sightcalc: 표준 입력을 읽지 못했습니다: "
 
 # The model's constants, as the tests hold them: the sight floor of each
 # formula, what the camouflage is a share of (it is given in percent), and
@@ -62,9 +63,10 @@ def result_line(item, digits):
     return "".join(ITEMS[item].prompts) + ITEMS[item].label + digits + "\n"
 
 
-def failure_line(reason):
-    """The line on standard error when the output could not be written."""
-    return WRITE_FAILED + reason + "\n"
+def failure_line(reason, failed=WRITE_FAILED):
+    """The line on standard error when the output could not be written, or
+    with `failed` READ_FAILED, when the input could not be read."""
+    return failed + reason + "\n"
 
 
 def line_of(*numbers, end="\n"):

@@ -28,6 +28,7 @@ TEST(Texts, ComeInCodePage949AndInUtf8) {
         {Text::bush_label, expected::bush_label_cp949, expected::bush_label_utf8},
         {Text::pause_prompt, expected::pause_prompt_cp949, expected::pause_prompt_utf8},
         {Text::write_failed, expected::write_failed_cp949, expected::write_failed_utf8},
+        {Text::read_failed, expected::read_failed_cp949, expected::read_failed_utf8},
         {Text::line_end, "\n", "\n"},
     };
     for (const Pin& pin : pins) {
