@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds the calculator and the stdio yardstick in Release and prints the
-# side-by-side table, then the formatter and reader micro-benchmarks.
+# side-by-side table, then the formatter and reader micro-benchmarks:
+#   scripts/bench.sh
 # Needs valgrind, GNU time (package time) and libbenchmark-dev.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
+take_options "" 0 "$@"
 
 cmake --workflow --preset bench
 python3 bench/run_bench.py build/bench

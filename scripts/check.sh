@@ -21,6 +21,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.." || exit
 # shellcheck source=scripts/lib.sh
 source scripts/lib.sh
+take_options --allow-skips 0 "$@"
 
 allow_skips=false
 case "${1:-}" in

@@ -6,11 +6,13 @@
 # own tar, must give the recorded sessions byte for byte, while the Debian
 # package's dynamic program cannot start there. The build runs as the caller;
 # debootstrap and chroot need root, through sudo for anyone else. The mirror
-# is $DEBIAN_MIRROR, by default deb.debian.org.
+# is $DEBIAN_MIRROR, by default deb.debian.org:
+#   scripts/check_old_linux.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/lib.sh
 source scripts/lib.sh
+take_options "" 0 "$@"
 architecture=$(host_architecture)
 root_dir=$PWD/build/roots/bullseye-$architecture
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}

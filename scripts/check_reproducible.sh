@@ -6,9 +6,13 @@
 # Then checks what is in them: SHA256SUMS names every file of dist/ and no
 # other, the buildinfo file records every package whose version the bytes
 # depend on, lintian finds nothing in the Debian packages, and the programs
-# inside the packages and tarballs carry the hardening of the tested build.
+# inside the packages and tarballs carry the hardening of the tested build:
+#   scripts/check_reproducible.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+source "$root/scripts/lib.sh"
+take_options "" 0 "$@"
 if ! git -C "$root" rev-parse --verify -q HEAD >/dev/null; then
   echo "the reproducibility check builds clones of a commit, and $root is no git clone" >&2
   exit 1

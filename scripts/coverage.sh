@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Runs the native suite with coverage counters and writes a report of what the
-# tests leave unexercised: build/coverage/coverage.html, and a summary here.
+# tests leave unexercised: build/coverage/coverage.html, and a summary here:
+#   scripts/coverage.sh
 # Needs gcovr (Debian package gcovr).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
+take_options "" 0 "$@"
 
 find build/coverage -name '*.gcda' -delete 2>/dev/null || true
 cmake --workflow --preset coverage

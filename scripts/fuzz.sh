@@ -6,8 +6,15 @@
 # libclang-rt-dev (scripts/setup.sh --tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
+take_options "" 1 "$@"
 
 seconds=${1:-600}
+if [[ ! $seconds =~ ^[0-9]+$ ]]; then
+  { echo "fuzz.sh: $seconds is no number of seconds"; script_usage; } >&2
+  exit 2
+fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 mkdir -p build/fuzz/corpus

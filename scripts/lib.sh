@@ -1,6 +1,36 @@
 # shellcheck shell=bash
 # Shared by the scripts: sourced, never run. Bash.
 
+# Prints the running script's usage: its heading comment, the comment lines
+# after the #! line, without their "# ".
+script_usage() {
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+}
+
+# take_options KNOWN MOST ARGUMENTS...: reads the running script's arguments
+# before it starts any work. --help (or -h) prints its usage and ends it with
+# status 0; an option (a word that begins with -) that is not among KNOWN, a
+# list of options split by blanks, or more than MOST words that are no
+# options, print the usage on standard error and end it with status 2. What
+# is left is the script's own to read.
+#   take_options --allow-skips 0 "$@"
+take_options() {
+  local known=" $1 " most=$2 word words=0
+  shift 2
+  for word in "$@"; do
+    case $word in
+      -h | --help) script_usage; exit 0 ;;
+      -*) [[ $known == *" $word "* ]] && continue
+        { echo "${0##*/}: no option $word"; script_usage; } >&2; exit 2 ;;
+      *) words=$((words + 1)) ;;
+    esac
+  done
+  if ((words > most)); then
+    { echo "${0##*/}: takes at most $most arguments, not $words"; script_usage; } >&2
+    exit 2
+  fi
+}
+
 # The project's version, as CMakeLists.txt declares it.
 project_version() {
   sed -n 's/^project(sightcalc VERSION \([0-9.]*\).*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt"

@@ -335,6 +335,14 @@ MUTANTS = [
       "/usr/lib/wine/wineserver64 \\\n"),
     M("scripts/check.sh", "  export SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by",
       "  SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by"),
+    # Every script's options: --help answered before any work, an unknown
+    # option refused, by the one helper and by each script that takes it.
+    M("scripts/lib.sh", "      -h | --help) script_usage; exit 0 ;;", "      -h | --help) ;;"),
+    M("scripts/lib.sh", "      -*) [[ $known == *\" $word \"* ]] && continue", "      -*) continue"),
+    M("scripts/bench.sh", "take_options \"\" 0 \"$@\"\n", "\n"),
+    M("scripts/mutants.py", "    if \"--help\" in args or \"-h\" in args:", "    if False:"),
+    M("scripts/lib.sh", "/usr/lib/wine/wineserver /usr/lib/wine/wineserver32 \\\n",
+      "/usr/lib/wine/wineserver \\\n"),
     # A closed pipe on Windows, and the exe's icon.
     M("src/console.cpp", "            errno = EPIPE;\n", "\n"),
     M("packaging/windows/sightcalc.rc.in", '1 ICON "@SIGHTCALC_ICON@"\n', ""),
@@ -405,10 +413,19 @@ def git(tree, *args):
 
 
 def main():
+    args = sys.argv[1:]
+    if "--help" in args or "-h" in args:
+        print(__doc__.strip())
+        return 0
+    unknown = [] if args == ["--list"] else [
+        a for a in args if not (a.isdigit() and 1 <= int(a) <= len(MUTANTS))]
+    if unknown:
+        print(f"mutants.py: no option or mutant {' '.join(unknown)}\n\n{__doc__.strip()}",
+              file=sys.stderr)
+        return 2
     problems = missing_anchors()
     if problems:
         sys.exit("\n".join(problems))
-    args = sys.argv[1:]
     if args == ["--list"]:
         for number, mutant in enumerate(MUTANTS, 1):
             catcher = f"  [{mutant.command}]" if mutant.command else ""

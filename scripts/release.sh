@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every release artifact in Release from a clean configure and writes
-# them to dist/ (or the folder given), with the build environment they depend
-# on (sightcalc_<version>.buildinfo) and a SHA256SUMS file naming them all:
+# them to dist/, or to the folder given (scripts/release.sh [folder]), with
+# the build environment they depend on (sightcalc_<version>.buildinfo) and a
+# SHA256SUMS file naming them all:
 #   sightcalc_<version>_amd64.deb, sightcalc-<version>-linux-x86_64.tar.gz,
 #   sightcalc_<version>_arm64.deb, sightcalc-<version>-linux-aarch64.tar.gz
 #   (cross-built), sightcalc-<version>-win32.zip.
@@ -18,6 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/lib.sh
 source scripts/lib.sh
+take_options "" 1 "$@"
 out=$(realpath -m "${1:-dist}")
 
 if [[ $(host_architecture) != amd64 ]]; then

@@ -8,6 +8,7 @@
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/lib.sh"
+take_options --tests 0 "$@"
 
 build_packages=(cmake ninja-build g++)
 test_packages=(

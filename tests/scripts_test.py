@@ -3,7 +3,9 @@ in a copy of the scripts whose suites are stubs, on a PATH that holds what a
 case says and an architecture that a stub dpkg gives; find_wineserver in fake
 roots laid out as each Debian release lays out wine."""
 import os
+import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
@@ -134,6 +136,54 @@ class CheckScriptRules(unittest.TestCase):
                 self.assertIn(f"cmake --workflow --preset fuzz{options}\n", ran)
 
 
+# Every script that a user runs, each with the words of its usage line.
+SCRIPTS = sorted(path.name for path in (ROOT / "scripts").iterdir()
+                 if path.suffix in (".sh", ".py") and path.name != "lib.sh")
+
+
+class EveryScriptsOptions(unittest.TestCase):
+    """--help gives a script's usage and status 0, and an option it does not
+    know its usage and status 2, before any work has started: nothing that
+    does work is run, and nothing but the usage is written."""
+
+    def run_script(self, name, *args):
+        with tempfile.TemporaryDirectory() as scratch:
+            scratch = Path(scratch)
+            shutil.copytree(ROOT / "scripts", scratch / "tree" / "scripts")
+            bin_dir = scratch / "bin"
+            bin_dir.mkdir()
+            for stub in REQUIRED + ["apt-get", "dpkg", "gcovr", "valgrind", "sudo"]:
+                (bin_dir / stub).write_text(STUB)
+                (bin_dir / stub).chmod(0o755)
+            for real in ["bash", "sed", "dirname", "mktemp", "rm", "id", "env", "chmod"]:
+                (bin_dir / real).symlink_to(shutil.which(real))
+            log = scratch / "log"
+            log.touch()
+            interpreter = [sys.executable] if name.endswith(".py") else ["/bin/bash"]
+            result = subprocess.run(
+                interpreter + [str(scratch / "tree" / "scripts" / name), *args],
+                env={"PATH": str(bin_dir), "FAKE_LOG": str(log), "FAKE_FAILING": "none",
+                     "HOME": str(scratch)},
+                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+            return result, log.read_text()
+
+    def test_help_gives_the_usage_and_status_0(self):
+        for name in SCRIPTS:
+            with self.subTest(name):
+                result, ran = self.run_script(name, "--help")
+                self.assertEqual((result.returncode, result.stderr, ran), (0, "", ""))
+                self.assertIn(f"scripts/{name}", result.stdout, "the usage names the command")
+
+    def test_an_unknown_option_is_refused_with_the_usage_and_status_2(self):
+        for name in SCRIPTS:
+            for args in [("--no-such-option",), ("-x",)]:
+                with self.subTest(name, args=args):
+                    result, ran = self.run_script(name, *args)
+                    self.assertEqual((result.returncode, result.stdout, ran), (2, "", ""))
+                    self.assertIn(args[0], result.stderr.splitlines()[0])
+                    self.assertIn(f"scripts/{name}", result.stderr, "the usage follows")
+
+
 class FindWineserver(unittest.TestCase):
     def find(self, root):
         return subprocess.run(
@@ -145,7 +195,10 @@ class FindWineserver(unittest.TestCase):
             "usr/bin/wineserver",                      # Debian 12: on PATH
             "usr/bin/wineserver-stable",               # Debian 13
             "usr/lib/wine/wineserver",                 # wine's own folder
+            "usr/lib/wine/wineserver32",
+            "usr/lib/wine/wineserver64",
             "usr/lib/i386-linux-gnu/wine/wineserver",  # unstable: the i386 folder alone
+            "usr/lib/x86_64-linux-gnu/wine/wineserver",
         ]
         for layout in layouts:
             with self.subTest(layout), tempfile.TemporaryDirectory() as root:

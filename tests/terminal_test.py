@@ -11,7 +11,7 @@ import termios
 import time
 import unittest
 
-from screen import waited_for
+from screen import how_it_ended, waited_for
 from session_model import result_digits
 from texts import (BUSH_ITEM, BUSH_LABEL, CAMOUFLAGE_PROMPT, DISTANCE_ITEM, DISTANCE_LABEL, MENU,
                    PAUSE_PROMPT, QUIT_LINE, SIGHT_PROMPT, failure_line, line_of, result_line)
@@ -76,8 +76,8 @@ class Terminal:
     def type(self, keys):
         os.write(self.fd, keys)
 
-    def is_running(self):
-        return os.waitpid(self.pid, os.WNOHANG) == (0, 0)
+    def how_it_ended(self):
+        return how_it_ended(self.pid)
 
     def exit_status(self, timeout=10):
         deadline = time.monotonic() + timeout
@@ -129,6 +129,13 @@ def at_the_pause(shell=None, **locale):
 
 
 class AtATerminal(unittest.TestCase):
+    def assert_waiting(self, term, when):
+        ended = term.how_it_ended()
+        if ended is None and process_state(term.pid)[0] == "T":
+            ended = "was stopped"
+        if ended:
+            self.fail(f"the pause must wait for a key, but the program {ended} {when}")
+
     def test_prompts_appear_before_each_answer_and_the_pause_takes_one_key(self):
         term = Terminal(LANG="ko_KR.UTF-8")
         term.expect(MENU)
@@ -141,7 +148,7 @@ class AtATerminal(unittest.TestCase):
         term.type(QUIT_LINE)
         term.expect(PAUSE_PROMPT)
         time.sleep(0.3)
-        self.assertTrue(term.is_running(), "the pause must wait for a key")
+        self.assert_waiting(term, "within 0.3 s of its prompt, before any key was pressed")
         waiting = termios.tcgetattr(term.fd)
         self.assertFalse(waiting[3] & (termios.ICANON | termios.ECHO), "no Enter, no echo")
         term.type(b"x")
@@ -252,7 +259,7 @@ class AtATerminal(unittest.TestCase):
         while running and time.monotonic() - start < 8:
             term.type(b"x")
             time.sleep(0.03)
-            running = term.is_running()
+            running = term.how_it_ended() is None
         elapsed = time.monotonic() - start
         self.assertFalse(running, "the pause still waits after 8 s of input")
         self.assertLess(elapsed, 5)
@@ -325,7 +332,8 @@ class AtATerminal(unittest.TestCase):
         mode = termios.tcgetattr(term.fd)[3]
         self.assertFalse(mode & (termios.ICANON | termios.ECHO), "the resumed pause must take one key")
         time.sleep(0.5)
-        self.assertTrue(term.is_running(), "a key typed while the program was stopped ended the pause")
+        self.assert_waiting(term, "on a key typed while it was stopped, before any key was "
+                                  "pressed at the resumed pause")
         term.type(b"y")
         self.assertEqual(term.exit_status(), 0)
         self.assertEqual(termios.tcgetattr(term.fd), term.settings)
@@ -341,8 +349,10 @@ class AtATerminal(unittest.TestCase):
                 self.wait_for_one_key_mode(term)
                 os.kill(term.pid, ignored)
                 time.sleep(0.3)
-                self.assertTrue(term.is_running() and process_state(term.pid)[0] != "T",
-                                f"{ignored.name}, ignored when the program started, took effect")
+                self.assert_waiting(term, f"although {ignored.name} was ignored when it started")
+                self.assertFalse(termios.tcgetattr(term.fd)[3] & termios.ICANON,
+                                 f"on {ignored.name}, ignored when the program started, the pause "
+                                 "gave up its one-key mode")
                 term.type(b"x")
                 self.assertEqual(term.exit_status(), 0)
                 self.assertEqual(termios.tcgetattr(term.fd), term.settings)

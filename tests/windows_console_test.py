@@ -18,7 +18,7 @@ import termios
 import time
 import unittest
 
-from screen import TERMINAL_CODES, waited_for
+from screen import TERMINAL_CODES, how_it_ended, waited_for
 from session_model import result_digits
 from texts import (BUSH_FACTOR, BUSH_ITEM, BUSH_LABEL, BUSH_SIGHT_FLOOR, DISTANCE_ITEM, MENU, QUIT_ITEM,
                    QUIT_LINE, READ_FAILED, SIGHT_PROMPT, WRITE_FAILED, failure_line, line_of, result_line)
@@ -108,6 +108,11 @@ class WindowsConsole(unittest.TestCase):
                 self.fail("the console never took the terminal")
             time.sleep(0.05)
 
+    def assert_waiting(self, pid, when):
+        ended = how_it_ended(pid)
+        if ended:
+            self.fail(f"the pause must wait for a key, but the program {ended} {when}")
+
     def exit_status(self, pid, timeout):
         """Waits up to `timeout` seconds for `pid`; fails if it is still running."""
         deadline = time.monotonic() + timeout
@@ -140,7 +145,7 @@ class WindowsConsole(unittest.TestCase):
             os.write(fd, line_of(QUIT_ITEM, end="\r"))
             expect(QUIT_LINE.decode())  # the pause follows; its text is the command processor's
             time.sleep(1)
-            self.assertEqual(os.waitpid(pid, os.WNOHANG), (0, 0), "the pause must wait")
+            self.assert_waiting(pid, "within 1 s of the quit item, before any key was pressed")
             os.write(fd, b"x")
             _, status = os.waitpid(pid, 0)
             self.assertEqual(os.waitstatus_to_exitcode(status), 0)
@@ -212,7 +217,8 @@ class WindowsConsole(unittest.TestCase):
             self.read_until(fd, result_line(BUSH_ITEM, result_digits(BUSH_ITEM, 40)) + MENU + QUIT_LINE.decode(),
                             seen)
             time.sleep(2)
-            self.assertEqual(os.waitpid(pid, os.WNOHANG), (0, 0), "the pause must wait")
+            self.assert_waiting(pid, "within 2 s of the quit item and the Enter typed behind it, "
+                                "before any key was pressed at the pause")
             os.write(fd, b"x")
             self.assertEqual(self.exit_status(pid, timeout=30), 0)
         finally:
