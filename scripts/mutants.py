@@ -346,6 +346,7 @@ MUTANTS = [
     # A closed pipe on Windows, and the exe's icon.
     M("src/console.cpp", "            errno = EPIPE;\n", "\n"),
     M("packaging/windows/sightcalc.rc.in", '1 ICON "@SIGHTCALC_ICON@"\n', ""),
+    M("packaging/windows/draw_icon.py", "            if size == 16:\n", "            if False:\n"),
     # What the release records.
     M("scripts/release.sh", "  libc6-dev libc6-dev-arm64-cross mingw-w64-i686-dev\n",
       "  libc6-dev-arm64-cross mingw-w64-i686-dev\n", command="scripts/check_reproducible.sh"),

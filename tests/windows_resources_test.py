@@ -54,6 +54,44 @@ class Resources(unittest.TestCase):
             with self.subTest(image=index):
                 self.assertIn(icon[offset:offset + size], self.exe)
 
+    def test_every_size_keeps_its_outline_on_light_and_dark_backgrounds(self):
+        # Explorer's list and a light taskbar are white, a dark taskbar near
+        # black: each image's outer edge must stand apart from both, and
+        # somewhere within a pixel of it the other contrast must show. Read
+        # from the icon file itself, as Windows reads it.
+        icon = ICON_SCRIPT.with_name("sightcalc.ico").read_bytes()
+        _, _, count = struct.unpack_from("<HHH", icon)
+        for index in range(count):
+            width, = struct.unpack_from("<B", icon, 6 + 16 * index)
+            size = width or 256
+            _, offset = struct.unpack_from("<II", icon, 6 + 16 * index + 8)
+            header_size, = struct.unpack_from("<I", icon, offset)
+            data = icon[offset + header_size:offset + header_size + size * size * 4]
+            alpha = [[data[(size - 1 - y) * size * 4 + x * 4 + 3] for x in range(size)]
+                     for y in range(size)]
+
+            def lightness(x, y, background):
+                # The pixel over `background`, 0 black to 1 white, as an eye sees it.
+                b, g, r, a = data[(size - 1 - y) * size * 4 + x * 4:][:4]
+                shown = [(c * a + background * (255 - a)) / 255 for c in (r, g, b)]
+                return (0.2126 * shown[0] + 0.7152 * shown[1] + 0.0722 * shown[2]) / 255
+
+            def is_edge(x, y):
+                return alpha[y][x] >= 128 and any(
+                    not (0 <= x + dx < size and 0 <= y + dy < size) or alpha[y + dy][x + dx] < 128
+                    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+
+            edge = [(x, y) for y in range(size) for x in range(size) if is_edge(x, y)]
+            with self.subTest(size=size):
+                self.assertTrue(edge)
+                on_white = sum(lightness(x, y, 255) for x, y in edge) / len(edge)
+                self.assertLess(on_white, 0.4, "the edge merges with a white background")
+                inner = [(x + dx, y + dy) for x, y in edge for dx in (-2, -1, 0, 1, 2)
+                         for dy in (-2, -1, 0, 1, 2)
+                         if 0 <= x + dx < size and 0 <= y + dy < size and alpha[y + dy][x + dx] == 255]
+                self.assertGreater(max(lightness(x, y, 32) for x, y in inner), 0.8,
+                                   "no light ring beside the edge: it merges with a dark background")
+
     def test_manifest_runs_as_invoker_on_windows_7_to_11(self):
         manifest = re.search(rb"<assembly .*?</assembly>", self.exe, re.S)
         self.assertIsNotNone(manifest)
