@@ -38,6 +38,10 @@ as_root rm -rf "$root_dir/opt/sightcalc"
 as_root mkdir -p "$root_dir/opt/sightcalc"
 as_root cp "$tarball" "build/$preset/sightcalc" "$root_dir/opt/sightcalc/"
 as_root chroot "$root_dir" tar -xzf "/opt/sightcalc/$(basename "$tarball")" -C /opt/sightcalc
+# The root lies in the checkout's build folder: whoever ran the check can
+# remove it (rm -rf build), as everything else there. Inside the root, only
+# root runs anything, whoever owns the files.
+as_root chown -R "$(id -u):$(id -g)" "$root_dir"
 
 status=0
 for session in distance_edge_cases byte_order_mark utf16_le random_requests; do

@@ -9,6 +9,11 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 take_options "" 0 "$@"
 
+if ! command -v gcovr >/dev/null; then
+  echo "coverage.sh needs gcovr, the Debian package gcovr (scripts/setup.sh --tests installs it)" >&2
+  exit 1
+fi
+
 find build/coverage -name '*.gcda' -delete 2>/dev/null || true
 cmake --workflow --preset coverage
 # The counter files are looked for in the coverage build alone: below the
@@ -16,5 +21,16 @@ cmake --workflow --preset coverage
 # Options that gcovr 5.2 (Debian 12) to 8 (unstable) all take alike; the
 # report's pages show the branches too.
 gcovr --root . --filter src/ --object-directory build/coverage \
-  --html-details build/coverage/coverage.html --txt - \
+  --html-details build/coverage/coverage.html --txt build/coverage/summary.txt \
   --exclude-unreachable-branches --exclude-throw-branches build/coverage
+cat build/coverage/summary.txt
+# A total over the files whose counters were found says nothing of the others:
+# every source file of the program must be in the report.
+missing=()
+for source in src/*.cpp; do
+  grep -q "^$source " build/coverage/summary.txt || missing+=("$source")
+done
+if ((${#missing[@]} > 0)); then
+  echo "coverage.sh: the report leaves out ${missing[*]}: no counters were found for them" >&2
+  exit 1
+fi

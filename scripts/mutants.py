@@ -343,6 +343,9 @@ MUTANTS = [
     M("scripts/mutants.py", "    if \"--help\" in args or \"-h\" in args:", "    if False:"),
     M("scripts/lib.sh", "/usr/lib/wine/wineserver /usr/lib/wine/wineserver32 \\\n",
       "/usr/lib/wine/wineserver \\\n"),
+    # The coverage report: every source in it, and gcovr asked for first.
+    M("scripts/coverage.sh", "if ((${#missing[@]} > 0)); then", "if false; then"),
+    M("scripts/coverage.sh", "if ! command -v gcovr >/dev/null; then", "if false; then"),
     # A closed pipe on Windows, and the exe's icon.
     M("src/console.cpp", "            errno = EPIPE;\n", "\n"),
     M("packaging/windows/sightcalc.rc.in", '1 ICON "@SIGHTCALC_ICON@"\n', ""),

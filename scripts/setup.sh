@@ -16,6 +16,7 @@ test_packages=(
   locales groff man-db                              # the Korean locale, the man pages
   clang libclang-rt-dev                             # the fuzzer
   libbenchmark-dev valgrind                         # the benchmarks
+  gcovr                                             # the coverage report
   g++-mingw-w64-i686-posix                          # the Windows build
   g++-s390x-linux-gnu qemu-user                     # s390x, and arm64, under qemu
   git dpkg-dev file fakeroot lintian diffoscope-minimal # the release packages

@@ -184,6 +184,56 @@ class EveryScriptsOptions(unittest.TestCase):
                     self.assertIn(f"scripts/{name}", result.stderr, "the usage follows")
 
 
+class CoverageReport(unittest.TestCase):
+    """scripts/coverage.sh on a fake tree of three sources, with a gcovr that
+    reports the files it is told to."""
+
+    def run_coverage(self, reported, have_gcovr=True):
+        with tempfile.TemporaryDirectory() as scratch:
+            scratch = Path(scratch)
+            tree = scratch / "tree"
+            shutil.copytree(ROOT / "scripts", tree / "scripts")
+            (tree / "src").mkdir()
+            for source in ("menu.cpp", "format.cpp", "format.hpp"):
+                (tree / "src" / source).write_text("")
+            (tree / "build" / "coverage").mkdir(parents=True)
+            bin_dir = scratch / "bin"
+            bin_dir.mkdir()
+            (bin_dir / "cmake").write_text(STUB)
+            if have_gcovr:
+                (bin_dir / "gcovr").write_text(
+                    '#!/bin/sh\nwhile [ $# -gt 0 ]; do [ "$1" = --txt ] && out=$2; shift; done\n'
+                    'printf "%s\\n" "$FAKE_REPORT" >"$out"\n')
+            for name in ("cmake", "gcovr"):
+                if (bin_dir / name).exists():
+                    (bin_dir / name).chmod(0o755)
+            for real in ["bash", "sed", "dirname", "find", "cat", "grep"]:
+                (bin_dir / real).symlink_to(shutil.which(real))
+            log = scratch / "log"
+            report = "".join(f"{name}  10  10  100%\n" for name in reported) + "TOTAL  30  30  100%"
+            result = subprocess.run(
+                ["/bin/bash", str(tree / "scripts" / "coverage.sh")],
+                env={"PATH": str(bin_dir), "FAKE_LOG": str(log), "FAKE_FAILING": "none",
+                     "FAKE_REPORT": report}, stdin=subprocess.DEVNULL, capture_output=True,
+                text=True, timeout=60)
+            return result, log.read_text() if log.exists() else ""
+
+    def test_a_report_that_leaves_out_a_source_fails(self):
+        result, _ = self.run_coverage(["src/menu.cpp"])
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("leaves out src/format.cpp", result.stderr)
+
+    def test_a_report_of_every_source_passes(self):
+        result, ran = self.run_coverage(["src/format.cpp", "src/menu.cpp"])
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertIn("cmake --workflow --preset coverage", ran)
+
+    def test_without_gcovr_it_says_so_before_it_builds(self):
+        result, ran = self.run_coverage([], have_gcovr=False)
+        self.assertEqual((result.returncode, ran), (1, ""))
+        self.assertIn("gcovr", result.stderr)
+
+
 class FindWineserver(unittest.TestCase):
     def find(self, root):
         return subprocess.run(
