@@ -22,6 +22,10 @@ if ! can_be_root; then
   echo "the Debian 11 check needs root for debootstrap and chroot: run it as root or with sudo" >&2
   exit 1
 fi
+# The root lies in the checkout's build folder: however the check ends,
+# whoever ran it can remove the root (rm -rf build), as everything else
+# there. Inside it only root runs anything, whoever owns the files.
+trap 'as_root chown -R "$(id -u):$(id -g)" "$root_dir" "$root_dir.partial" 2>/dev/null || true' EXIT
 if [[ ! -x "$root_dir/bin/tar" ]]; then
   as_root rm -rf "$root_dir" "$root_dir.partial"
   mkdir -p "$(dirname "$root_dir")"
@@ -38,10 +42,6 @@ as_root rm -rf "$root_dir/opt/sightcalc"
 as_root mkdir -p "$root_dir/opt/sightcalc"
 as_root cp "$tarball" "build/$preset/sightcalc" "$root_dir/opt/sightcalc/"
 as_root chroot "$root_dir" tar -xzf "/opt/sightcalc/$(basename "$tarball")" -C /opt/sightcalc
-# The root lies in the checkout's build folder: whoever ran the check can
-# remove it (rm -rf build), as everything else there. Inside the root, only
-# root runs anything, whoever owns the files.
-as_root chown -R "$(id -u):$(id -g)" "$root_dir"
 
 status=0
 for session in distance_edge_cases byte_order_mark utf16_le random_requests; do
