@@ -346,6 +346,9 @@ MUTANTS = [
     # The coverage report: every source in it, and gcovr asked for first.
     M("scripts/coverage.sh", "if ((${#missing[@]} > 0)); then", "if false; then"),
     M("scripts/coverage.sh", "if ! command -v gcovr >/dev/null; then", "if false; then"),
+    # The English man page in a locale without Hangul.
+    M("packaging/man/sightcalc.1", ".fchar \\[uBC1C] bal\n", ".fchar \\[uBC1C] ?\n"),
+    M("packaging/man/sightcalc.1", ".if !'\\*[.T]'utf8' \\{\\\n.PP\n", ".if 0 \\{\\\n.PP\n"),
     # A closed pipe on Windows, and the exe's icon.
     M("src/console.cpp", "            errno = EPIPE;\n", "\n"),
     M("packaging/windows/sightcalc.rc.in", '1 ICON "@SIGHTCALC_ICON@"\n', ""),

@@ -34,15 +34,18 @@ def example_results(page):
 
 class ManPages(unittest.TestCase):
     def test_the_english_page_has_a_stand_in_for_each_hangul_syllable(self):
-        # Where the output device has no Hangul, each syllable shows as "?"
-        # through its .fchar line; one without a line is a groff warning.
+        # Where the output device has no Hangul, each syllable shows in Latin
+        # letters through its .fchar line; one without a line is a groff
+        # warning, and a "?" says nothing.
         with open(ENGLISH, encoding="utf-8") as page:
             source = page.read()
         used = set(re.findall(r"\\\[u([0-9A-F]{4})\]", source))
-        stood_in = set(re.findall(r"^\.fchar \\\[u([0-9A-F]{4})\] \?$", source, re.MULTILINE))
+        stood_in = set(re.findall(r"^\.fchar \\\[u([0-9A-F]{4})\] [a-z]+$", source, re.MULTILINE))
         missing = sorted(code for code in used - stood_in if 0xAC00 <= int(code, 16) <= 0xD7A3)
-        self.assertFalse(missing, "packaging/man/sightcalc.1 needs these lines beside its other "
-                         ".fchar lines:\n" + "\n".join(f".fchar \\[u{code}] ?" for code in missing))
+        self.assertFalse(missing, "packaging/man/sightcalc.1 needs a line beside its other .fchar "
+                         "lines for each of these syllables, with its Latin spelling:\n"
+                         + "\n".join(f".fchar \\[u{code}] SPELLING of {chr(int(code, 16))}"
+                                     for code in missing))
 
     def test_render_without_warnings(self):
         # The English page also where the terminal shows no Hangul: its
@@ -63,6 +66,9 @@ class ManPages(unittest.TestCase):
                 if page == ENGLISH:
                     for words in ("detection distance", "camouflage per bush", "quit"):
                         self.assertIn(words, " ".join(text.split()))
+                if locale == "C":  # every Korean text readable, and said to be spelt
+                    self.assertNotIn("?", text)
+                    self.assertIn("spells each Korean syllable in Latin letters", " ".join(text.split()))
 
     def test_installed_pages_name_the_version(self):
         with tempfile.TemporaryDirectory() as prefix:
