@@ -277,6 +277,11 @@ MUTANTS = [
     M("src/console.cpp", "tcsetattr(stdin_fd, TCSAFLUSH, &one_key);\n    write_all(",
       "tcsetattr(stdin_fd, TCSANOW, &one_key);\n    write_all("),
     M("src/console.cpp", "            awaiting_key = 0;\n", "\n"),
+    # The pause's prompt in the console's encoding.
+    M("src/console.cpp", "    put_text(output, Text::pause_prompt, console.encoding);\n",
+      "    put_text(output, Text::pause_prompt, Encoding::utf8);\n"),
+    M("src/console.cpp", "    put_text(again, Text::pause_prompt, console.encoding);\n",
+      "    put_text(again, Text::pause_prompt, Encoding::utf8);\n"),
     # A signal ignored when the program started.
     M("src/console.cpp", "    if (previous.sa_handler != SIG_IGN) {", "    if (true) {"),
     # A failed read: its reason, and its own text.
@@ -350,7 +355,12 @@ MUTANTS = [
     M("packaging/man/sightcalc.1", ".fchar \\[uBC1C] bal\n", ".fchar \\[uBC1C] ?\n"),
     M("packaging/man/sightcalc.1", ".if !'\\*[.T]'utf8' \\{\\\n.PP\n", ".if 0 \\{\\\n.PP\n"),
     # A closed pipe on Windows, and the exe's icon.
-    M("src/console.cpp", "            errno = EPIPE;\n", "\n"),
+    M("src/write_error.hpp", "if (windows_error == windows_no_data || windows_error == windows_pipe_not_connected) {",
+      "if (windows_error == windows_pipe_not_connected) {"),
+    M("src/write_error.hpp", "if (windows_error == windows_no_data || windows_error == windows_pipe_not_connected) {",
+      "if (windows_error == windows_no_data) {"),
+    M("src/console.cpp", "errno = errno_of_failed_write(GetLastError(), errno);",
+      "errno = errno_of_failed_write(0, errno);"),
     M("packaging/windows/sightcalc.rc.in", '1 ICON "@SIGHTCALC_ICON@"\n', ""),
     M("packaging/windows/draw_icon.py", "            if size == 16:\n", "            if False:\n"),
     # What the release records.

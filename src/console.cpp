@@ -3,6 +3,7 @@
 // choose_encodings, open_input, read_input, write_fd, report_failure_line,
 // wait_for_key); the console's functions at the end are written once on them.
 #include "console.hpp"
+#include "write_error.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -125,16 +126,16 @@ void open_input(const Console& console) {
 
 int read_input(void* buffer, io_size size) { return _read(stdin_fd, buffer, size); }
 
+static_assert(windows_no_data == ERROR_NO_DATA &&
+              windows_pipe_not_connected == ERROR_PIPE_NOT_CONNECTED);
+
 // A pipe whose reader has gone fails a write with ERROR_NO_DATA (under wine,
 // ERROR_PIPE_NOT_CONNECTED), which the CRT reports as EINVAL: the reason a
 // user can act on is the closed pipe.
 int write_fd(int fd, const void* bytes, io_size size) {
     const int written = _write(fd, bytes, size);
     if (written < 0) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED) {
-            errno = EPIPE;
-        }
+        errno = errno_of_failed_write(GetLastError(), errno);
     }
     return written;
 }

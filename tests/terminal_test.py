@@ -118,13 +118,13 @@ def process_state(pid):
     return fields[0], int(fields[1])
 
 
-def at_the_pause(shell=None, **locale):
+def at_the_pause(shell=None, encoding="utf-8", **locale):
     """A Terminal whose program has been given the quit item and shows the
-    pause's prompt."""
+    pause's prompt, in `encoding`."""
     term = Terminal(shell, **locale)
-    term.expect(MENU)
+    term.expect(MENU, encoding)
     term.type(QUIT_LINE)
-    term.expect(PAUSE_PROMPT)
+    term.expect(PAUSE_PROMPT, encoding)
     return term
 
 
@@ -162,6 +162,19 @@ class AtATerminal(unittest.TestCase):
         term.type(line_of(BUSH_ITEM, 40))
         term.expect(result_line(BUSH_ITEM, result_digits(BUSH_ITEM, 40)), encoding="cp949")
         term.type(b"\x04")  # end of input
+        self.assertEqual(term.exit_status(), 0)
+        term.close()
+
+    def test_the_pause_in_code_page_949_under_a_korean_legacy_locale(self):
+        # Its prompt, and after a stop its prompt again, in the terminal's
+        # own bytes.
+        term = at_the_pause(encoding="cp949", LANG="ko_KR.EUC-KR")
+        self.wait_for_one_key_mode(term)
+        os.kill(term.pid, signal.SIGSTOP)
+        self.wait_for_state(term.pid, "T")
+        os.kill(term.pid, signal.SIGCONT)
+        term.expect("\n" + PAUSE_PROMPT, encoding="cp949")
+        term.type(b"x")
         self.assertEqual(term.exit_status(), 0)
         term.close()
 
