@@ -312,10 +312,28 @@ MUTANTS = [
     M("CMakeLists.txt", "    add_compile_options(-fcf-protection)\n", "    add_compile_options()\n"),
     M("CMakeLists.txt", "add_compile_options(-mbranch-protection=standard)",
       "add_compile_options(-mbranch-protection=none)", also=["aarch64"]),
+    # Half of it: landing pads kept, return addresses unsigned; and the
+    # core's own code without it, the program's entry points keeping theirs.
+    M("CMakeLists.txt", "add_compile_options(-mbranch-protection=standard)",
+      "add_compile_options(-mbranch-protection=bti)", also=["aarch64"]),
+    M("CMakeLists.txt", "    add_compile_options(-fcf-protection)\n",
+      "    add_compile_options($<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,sightcalc_core>>:-fcf-protection>)\n"),
     M("CMakePresets.json",
       '"SIGHTCALC_WARNINGS_AS_ERRORS": "ON",\n        "SIGHTCALC_HARDEN": "ON"\n      }\n    },\n'
       '    {\n      "name": "instrumented"',
       '"SIGHTCALC_WARNINGS_AS_ERRORS": "ON"\n      }\n    },\n    {\n      "name": "instrumented"'),
+    # A tested preset that loses its hardening expectation, and a suite's
+    # filter that leaves out the checks of the program's kind and files.
+    M("CMakePresets.json", '"environment": {"SIGHTCALC_EXPECT_HARDENED": "ON"}',
+      '"environment": {}'),
+    M("CMakePresets.json", '"filter": {"include": {"label": "^(unit|differential|files)$"}}',
+      '"filter": {"include": {"label": "^(unit|differential)$"}}',
+      equivalent="program_kind and linux_binary are setups of the platform fixture, which every "
+                 "unit and differential test requires: CTest runs them whatever the filter"),
+    M("tests/CMakeLists.txt", "set_tests_properties(program_kind PROPERTIES LABELS files FIXTURES_SETUP platform)",
+      "set_tests_properties(program_kind PROPERTIES LABELS files)"),
+    M("tests/CMakeLists.txt", "set_tests_properties(linux_binary PROPERTIES LABELS files FIXTURES_SETUP platform)",
+      "set_tests_properties(linux_binary PROPERTIES LABELS files)"),
     # A toolchain gone astray: the Windows suite would test the native program.
     M("CMakePresets.json", '"inherits": ["tested", "target-win32"],', '"inherits": ["tested"],'),
     # The files checks where static PIE does not link.

@@ -24,6 +24,10 @@ STATIC_SYMBOLS = os.environ.get("SIGHTCALC_STATIC_SYMBOLS", STATIC_PROGRAM)
 # hardening is what the packages ship, so it is asserted from the programs,
 # not taken from the build's own setting.
 HARDENED = os.environ.get("SIGHTCALC_EXPECT_HARDENED") == "ON"
+# The build folder's own setting, only to tell a hardened build whose suite
+# expects nothing: its test preset lost the expectation, or it was run
+# outside the presets, and every hardening case would be skipped.
+BUILT_HARDENED = os.environ.get("SIGHTCALC_BUILT_HARDENED") == "ON"
 OBJDUMP = os.environ.get("SIGHTCALC_OBJDUMP", "objdump")
 BUILD_DIR = os.environ.get("SIGHTCALC_BUILD_DIR")  # unset for the packages' programs
 
@@ -96,6 +100,34 @@ def first_instruction(program, symbols, name):
     return instructions[0]
 
 
+def own_functions(program, symbols):
+    """The program's own functions, as (name, is_global, instructions): main
+    and the C++ ones (the C library's are C), each disassembled from
+    `program`, whose code must be that of `symbols`."""
+    if symbols != program:
+        assert section_bytes(program, ".text") == section_bytes(symbols, ".text"), \
+            f"{program} does not hold the code of {symbols}"
+    functions = []
+    for line in readelf(symbols, "--syms").splitlines():
+        fields = line.split()
+        if (len(fields) >= 8 and fields[3] == "FUNC" and fields[6] != "UND"
+                and (fields[7] == "main" or fields[7].startswith("_Z")) and int(fields[2]) > 0):
+            address, size = int(fields[1], 16), int(fields[2])
+            code = subprocess.run([OBJDUMP, "-d", "--no-show-raw-insn",
+                                   f"--start-address={address}", f"--stop-address={address + size}",
+                                   program], capture_output=True, text=True, check=True).stdout
+            instructions = re.findall(r"^\s*[0-9a-f]+:\s+(.*)$", code, re.MULTILINE)
+            functions.append((fields[7], fields[4] == "GLOBAL", instructions))
+    assert functions, f"{symbols} names none of the program's own functions"
+    return functions
+
+
+# arm64's return-address signing: paciasp, or its hint-space encoding.
+SIGNS_RETURN_ADDRESS = r"^(paciasp|hint\s+#(0x19|25))\b"
+# An instruction that saves the return address, x30, on the stack.
+SAVES_RETURN_ADDRESS = r"^(stp\s.*\bx30\b|str\s+x30\b)"
+
+
 def control_flow_marker(program):
     """What marks a protected function's entry on `program`'s architecture, or
     None where Debian's hardening has no control-flow protection."""
@@ -126,6 +158,12 @@ class LinuxPrograms(unittest.TestCase):
     def programs(self):
         return [(PROGRAM, SYMBOLS)] + ([(STATIC_PROGRAM, STATIC_SYMBOLS)] if STATIC_PROGRAM else [])
 
+    def test_a_hardened_build_is_tested_for_its_hardening(self):
+        if BUILT_HARDENED and not HARDENED:
+            self.fail("this build is hardened, yet its suite expects no hardening, so every "
+                      "hardening case would be skipped: run it through its test preset "
+                      "(ctest --preset NAME), whose SIGHTCALC_EXPECT_HARDENED says what to expect")
+
     @unittest.skipUnless(HARDENED, NOT_EXPECTED)
     def test_is_position_independent_with_read_only_relocations_bound_at_once(self):
         for program, _ in self.programs():
@@ -154,6 +192,33 @@ class LinuxPrograms(unittest.TestCase):
             for function in OWN_INDIRECT_TARGETS:
                 with self.subTest(program=program, function=function):
                     self.assertRegex(first_instruction(program, symbols, function), marker)
+            # Every function that another unit can call, the menu loop's, the
+            # reader's and the formatter's among them, has its landing pad.
+            functions = own_functions(program, symbols)
+            for name, is_global, instructions in functions:
+                if is_global:
+                    with self.subTest(program=program, function=name):
+                        self.assertRegex(instructions[0], marker)
+
+    @unittest.skipUnless(HARDENED, NOT_EXPECTED)
+    def test_signs_the_return_address_wherever_it_is_saved_on_arm64(self):
+        # Branch protection is both halves: a landing pad alone leaves every
+        # saved return address open to being overwritten.
+        if "AArch64" not in machine(PROGRAM):
+            self.skipTest(f"return-address signing is arm64's; this is {machine(PROGRAM)}")
+        for program, symbols in self.programs():
+            saving = 0
+            for name, _, instructions in own_functions(program, symbols):
+                saves = [i for i, text in enumerate(instructions)
+                         if re.match(SAVES_RETURN_ADDRESS, text)]
+                if saves:
+                    saving += 1
+                    with self.subTest(program=program, function=name):
+                        signed = [i for i, text in enumerate(instructions)
+                                  if re.match(SIGNS_RETURN_ADDRESS, text)]
+                        self.assertTrue(signed and signed[0] < saves[0],
+                                        "saves its return address unsigned")
+            self.assertGreater(saving, 0, f"no function of {program} saves its return address")
 
     @unittest.skipUnless(BUILD_DIR, "a build folder's install, not the packages' programs")
     @unittest.skipUnless(STATIC_PROGRAM, NO_STATIC)

@@ -64,6 +64,16 @@ class ProgramKind(unittest.TestCase):
             self.skipTest("not a Windows target")
         self.assertTrue(EMULATOR and Path(EMULATOR[-1]).name == "wine", EMULATOR)
 
+    def test_no_filter_of_the_program_s_tests_leaves_this_check_out(self):
+        # A suite that selects only the differential test (as a label filter
+        # may) runs this test too, and on Linux the files test: they are
+        # setups of the tests that run the program.
+        listed = subprocess.run(["ctest", "--test-dir", BUILD_DIR, "-N", "-L", "^differential$"],
+                                capture_output=True, text=True, check=True).stdout
+        self.assertRegex(listed, r"Test +#\d+: program_kind\n")
+        if self.expected().startswith("elf") and not SANITIZED:
+            self.assertRegex(listed, r"Test +#\d+: linux_binary\n")
+
     def test_a_linux_build_checks_its_programs_files(self):
         if not self.expected().startswith("elf") or SANITIZED:
             self.skipTest("a Windows program, or a sanitizer's build, which brings its own libraries")
