@@ -322,6 +322,9 @@ MUTANTS = [
       '"SIGHTCALC_WARNINGS_AS_ERRORS": "ON",\n        "SIGHTCALC_HARDEN": "ON"\n      }\n    },\n'
       '    {\n      "name": "instrumented"',
       '"SIGHTCALC_WARNINGS_AS_ERRORS": "ON"\n      }\n    },\n    {\n      "name": "instrumented"'),
+    # The expected texts' header, rewritten when texts.py changes.
+    M("CMakeLists.txt", "  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS tests/support/texts.py)\n",
+      "\n"),
     # A tested preset that loses its hardening expectation, and a suite's
     # filter that leaves out the checks of the program's kind and files.
     M("CMakePresets.json", '"environment": {"SIGHTCALC_EXPECT_HARDENED": "ON"}',

@@ -1,0 +1,39 @@
+"""The C++ tests' header of expected texts follows tests/support/texts.py in
+a build folder made before: a text changed there reaches the tests that
+include it on the next build, with no new configure by hand. A fresh build,
+as CI makes, would hide a lost dependency."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+TEST_OBJECT = "tests/CMakeFiles/unit_tests.dir/unit/texts_test.cpp.o"
+
+
+class GeneratedHeader(unittest.TestCase):
+    def test_a_changed_text_reaches_the_tests_on_the_next_build(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            tree = Path(scratch) / "tree"
+            shutil.copytree(ROOT, tree, ignore=shutil.ignore_patterns("build", "dist", ".git"))
+            build = tree / "build"
+            subprocess.run(["cmake", "-S", tree, "-B", build, "-G", "Ninja",
+                            "-DCMAKE_BUILD_TYPE=Release"], check=True, capture_output=True)
+            subprocess.run(["ninja", "-C", build, TEST_OBJECT], check=True, capture_output=True)
+
+            texts = tree / "tests" / "support" / "texts.py"
+            old = 'PAUSE_PROMPT = "계속하려면 아무 키나 누르십시오 . . ."'
+            self.assertIn(old, texts.read_text(encoding="utf-8"), "the case's text has moved")
+            texts.write_text(texts.read_text(encoding="utf-8").replace(old, 'PAUSE_PROMPT = "다음"'),
+                             encoding="utf-8")
+            again = subprocess.run(["ninja", "-C", build, TEST_OBJECT], check=True,
+                                   capture_output=True, text=True).stdout
+            header = (build / "expected" / "support" / "texts.hpp").read_text(encoding="utf-8")
+            self.assertIn('pause_prompt[] = "다음";', header, "the header kept the old text")
+            self.assertIn(TEST_OBJECT, again, "the test that includes the header was not rebuilt")
+
+
+if __name__ == "__main__":
+    unittest.main()
