@@ -9,7 +9,6 @@ only the calculator rounds away from zero.
 
     bench/run_bench.py BUILD_DIR
 """
-import hashlib
 import os
 import platform
 import random
@@ -21,7 +20,6 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "support"))
-import texts  # noqa: E402
 from texts import BUSH_ITEM, DISTANCE_ITEM, QUIT_LINE  # noqa: E402
 
 WALL_RUNS = 7
@@ -94,25 +92,18 @@ def check_agreement(ours, theirs):
     return mismatched
 
 
-def inputs_key():
-    """What the inputs are made from, this script and the tests' texts, so
-    that a change to either makes them anew rather than measuring stale ones."""
-    made_from = hashlib.sha256(Path(__file__).read_bytes())
-    made_from.update(Path(texts.__file__).read_bytes())
-    return made_from.hexdigest()[:16]
-
-
 def main():
     build = Path(sys.argv[1]).resolve()
     ours = build / "sightcalc"
     theirs = build / "bench" / "yardstick"
-    scratch = build / "bench-data" / inputs_key()
+    # The inputs are made anew on every run, in a second or so: none is kept
+    # that a change of the texts or of this script would leave stale.
+    scratch = build / "bench-data"
     scratch.mkdir(parents=True, exist_ok=True)
     bulk, small, quit_only = scratch / "1m.txt", scratch / "100k.txt", scratch / "3.txt"
-    if not bulk.exists():
-        write_requests(bulk, 1_000_000)
-        write_requests(small, 100_000)
-        quit_only.write_bytes(QUIT_LINE)
+    write_requests(bulk, 1_000_000)
+    write_requests(small, 100_000)
+    quit_only.write_bytes(QUIT_LINE)
 
     run(ours, bulk, scratch / "ours.out")
     run(theirs, bulk, scratch / "theirs.out")
