@@ -361,6 +361,8 @@ MUTANTS = [
       "/usr/lib/wine/wineserver64 \\\n"),
     M("scripts/check.sh", "  export SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by",
       "  SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by"),
+    # The fake machine of check.sh's rules lacks a tool that a suite needs.
+    M("tests/scripts_test.py", '"git", "lintian", "fakeroot"]', '"git", "fakeroot"]'),
     # Every script's options: --help answered before any work, an unknown
     # option refused, by the one helper and by each script that takes it.
     M("scripts/lib.sh", "      -h | --help) script_usage; exit 0 ;;", "      -h | --help) ;;"),

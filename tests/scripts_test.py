@@ -87,6 +87,30 @@ class CheckScriptRules(unittest.TestCase):
         self.assertIn("cmake --workflow --preset win32", ran)
         self.assertNotIn("not here", summary)
 
+    def test_every_suite_runs_on_a_machine_with_every_tool(self):
+        # REQUIRED follows check.sh's suites: a suite whose tool is not in it
+        # would be skipped here, and every case that allows skips would pass.
+        # Only what no stub can stand for may be missing, and only where this
+        # machine truly lacks it: a file of the host's, or root.
+        for architecture in ("amd64", "arm64"):
+            with self.subTest(architecture=architecture):
+                _, summary, _ = self.run_check(architecture, allow_skips=True)
+                for line in summary.splitlines():
+                    if not line.startswith("  skipped "):
+                        continue
+                    if "needs root" in line:
+                        self.assertNotEqual(os.geteuid(), 0, line)
+                        continue
+                    for requirement in line.split(": missing ", 1)[1].split():
+                        host_file = requirement.startswith("/") or requirement == "libbenchmark"
+                        self.assertTrue(host_file, f"{line.strip()}: tests/scripts_test.py's "
+                                        f"REQUIRED lacks {requirement}, which check.sh needs")
+                        if requirement.startswith("/"):
+                            self.assertFalse(Path(requirement).exists(), line)
+                        else:  # Google Benchmark's CMake files, of any architecture
+                            self.assertFalse(list(Path("/usr/lib").glob(
+                                "*/cmake/benchmark/benchmarkConfig.cmake")), line)
+
     def test_a_missing_tool_on_amd64_is_a_skip_never_not_here(self):
         status, summary, _ = self.run_check("amd64", missing=["i686-linux-gnu-g++", "wine"],
                                             allow_skips=True)
