@@ -359,6 +359,8 @@ MUTANTS = [
     M("scripts/check.sh", "  if ! $allow_skips; then", "  if false; then"),
     M("scripts/lib.sh", "/usr/lib/wine/wineserver64 /usr/lib/i386-linux-gnu/wine/wineserver \\\n",
       "/usr/lib/wine/wineserver64 \\\n"),
+    M("scripts/check.sh", 'said=$(ASAN_OPTIONS=detect_leaks=1 "$scratch/leak_probe" 2>&1)',
+      'said=$(ASAN_OPTIONS=detect_leaks=0 "$scratch/leak_probe" 2>&1)'),
     M("scripts/check.sh", "  export SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by",
       "  SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by"),
     # The fake machine of check.sh's rules lacks a tool that a suite needs.

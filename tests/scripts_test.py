@@ -19,7 +19,7 @@ REQUIRED = ["cmake", "ninja", "g++", "python3", "clang++", "aarch64-linux-gnu-g+
             "i686-w64-mingw32-g++-posix", "wine", "wineserver", "debootstrap", "dpkg-shlibdeps",
             "git", "lintian", "fakeroot"]
 # What the scripts themselves run, taken from the machine.
-REAL = ["bash", "mktemp", "rm", "dirname", "id", "sudo", "env", "chmod"]
+REAL = ["bash", "mktemp", "rm", "dirname", "id", "sudo", "env", "chmod", "cat"]
 # A stub takes all its input, as the real command would (a pipe into a stub
 # that has gone would fail the pipeline by chance), logs its command line,
 # with the sanitizer options that check.sh hands on, and fails if that line
@@ -29,9 +29,15 @@ STUB = ('#!/bin/sh\n' + TAKE_INPUT +
         'echo "${0##*/} $*${SIGHTCALC_ASAN_OPTIONS:+ [$SIGHTCALC_ASAN_OPTIONS]}" >>"$FAKE_LOG"\n'
         '[ "${0##*/} $*" != "$FAKE_FAILING" ]\n')
 # A g++ whose programs fail as LeakSanitizer fails under ptrace, as under
-# qemu-user's emulation of a whole arm64 machine.
+# qemu-user's emulation of a whole arm64 machine: at their exit, unless
+# ASAN_OPTIONS turns leak detection off, as the real runtime does.
 TRACED_GXX = "#!/bin/sh\n" + TAKE_INPUT + """while [ $# -gt 0 ]; do [ "$1" = -o ] && out=$2; shift; done
-printf '#!/bin/sh\\necho "==1==LeakSanitizer has encountered a fatal error." >&2\\nexit 1\\n' >"$out"
+cat >"$out" <<'PROGRAM'
+#!/bin/sh
+case ":$ASAN_OPTIONS:" in *:detect_leaks=0:*) exit 0 ;; esac
+echo "==1==LeakSanitizer has encountered a fatal error." >&2
+exit 1
+PROGRAM
 chmod +x "$out"
 """
 
