@@ -363,6 +363,8 @@ MUTANTS = [
       'said=$(ASAN_OPTIONS=detect_leaks=0 "$scratch/leak_probe" 2>&1)'),
     M("scripts/check.sh", "  export SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by",
       "  SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by"),
+    # A fault with a command, run on a commit that lacks it.
+    M("scripts/mutants.py", '    git(tree, "commit", "-q", "-a", "-m", "mutant")\n', "\n"),
     # The fake machine of check.sh's rules lacks a tool that a suite needs.
     M("tests/scripts_test.py", '"git", "lintian", "fakeroot"]', '"git", "fakeroot"]'),
     # Every script's options: --help answered before any work, an unknown
@@ -422,6 +424,21 @@ def suite_fails(tree, preset, log, fresh=False):
 def command_fails(tree, command, log):
     """Runs the shell `command` in `tree`; returns None if it passes, else its name."""
     return None if run(["bash", "-c", command], tree, log) else command.split()[0]
+
+
+def command_catches(tree, mutant, log):
+    """Applies `mutant`, a fault with a command, to `tree`, a git clone, as a
+    commit of its own, since what CI runs builds from commits (clones of
+    HEAD), and runs its command; then takes the commit back. Returns what
+    caught it, or None."""
+    source = tree / mutant.path
+    original = source.read_text()
+    source.write_text(original.replace(mutant.before, mutant.after))
+    git(tree, "commit", "-q", "-a", "-m", "mutant")
+    try:
+        return command_fails(tree, mutant.command, log)
+    finally:
+        git(tree, "reset", "-q", "--hard", "HEAD~1")
 
 
 PRESET_TOOLS = {
@@ -504,23 +521,22 @@ def main():
         missed, equivalent_seen = [], []
         for number in chosen:
             mutant = MUTANTS[number - 1]
-            source = tree / mutant.path
-            original = source.read_text()
-            source.write_text(original.replace(mutant.before, mutant.after))
             caught_by = None
-            with open(log_path, "w") as log:
-                if mutant.command:
-                    git(tree, "commit", "-q", "-a", "-m", f"mutant {number}")
-                    caught_by = command_fails(tree, mutant.command, log)
-                    git(tree, "reset", "-q", "--hard", "HEAD~1")
-                else:
+            if mutant.command:
+                with open(log_path, "w") as log:
+                    caught_by = command_catches(tree, mutant, log)
+            else:
+                source = tree / mutant.path
+                original = source.read_text()
+                source.write_text(original.replace(mutant.before, mutant.after))
+                with open(log_path, "w") as log:
                     fresh = mutant.path == "CMakePresets.json"
                     used = presets + [p for p in mutant.also if p in extra]
                     for preset in used:
                         caught_by = suite_fails(tree, preset, log, fresh)
                         if caught_by:
                             break
-            source.write_text(original)
+                source.write_text(original)
             if not mutant.command and fresh:
                 with open(log_path, "a") as log:
                     for preset in used:

@@ -264,6 +264,31 @@ class CoverageReport(unittest.TestCase):
         self.assertIn("gcovr", result.stderr)
 
 
+class FaultsWithACommand(unittest.TestCase):
+    """scripts/mutants.py applies a fault whose catcher is a command as CI
+    would meet it: committed, since what CI runs builds from clones of the
+    commit; and takes it back after."""
+
+    def test_the_command_sees_the_fault_in_the_commit_and_the_tree_is_restored(self):
+        sys.path.insert(0, str(ROOT / "scripts"))
+        import mutants
+        with tempfile.TemporaryDirectory() as scratch:
+            tree = Path(scratch)
+            (tree / "rule.txt").write_text("keep\n")
+            mutants.git(tree, "init", "-q")
+            mutants.git(tree, "add", "-A")
+            mutants.git(tree, "commit", "-q", "-m", "start")
+            fault = mutants.Mutant("rule.txt", "keep", "break",
+                                   command="git show HEAD:rule.txt | grep -q keep")
+            with open(os.devnull, "w") as log:
+                self.assertEqual(mutants.command_catches(tree, fault, log), "git",
+                                 "the command ran on a commit without the fault")
+            self.assertEqual((tree / "rule.txt").read_text(), "keep\n")
+            count = subprocess.run(["git", "-C", str(tree), "rev-list", "--count", "HEAD"],
+                                   capture_output=True, text=True, check=True).stdout
+            self.assertEqual(count.strip(), "1", "the fault's commit was not taken back")
+
+
 class FindWineserver(unittest.TestCase):
     def find(self, root):
         return subprocess.run(
