@@ -363,6 +363,12 @@ MUTANTS = [
       'said=$(ASAN_OPTIONS=detect_leaks=0 "$scratch/leak_probe" 2>&1)'),
     M("scripts/check.sh", "  export SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by",
       "  SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by"),
+    # The update's report of a new session and of one that means another,
+    # and its renumbering of UTF-16 input.
+    M("tests/support/update_transcripts.py", 'print(f"{transcript.name}: new: {after}")',
+      'print(f"{transcript.name}: texts only: {after}")'),
+    M("tests/support/update_transcripts.py", "elif was != session.shape():", "elif False:"),
+    M("tests/support/session_model.py", "typed_form_of(typed, str(new))", "str(new).encode()"),
     # A fault with a command, run on a commit that lacks it.
     M("scripts/mutants.py", '    git(tree, "commit", "-q", "-a", "-m", "mutant")\n', "\n"),
     # The fake machine of check.sh's rules lacks a tool that a suite needs.

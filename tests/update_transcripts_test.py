@@ -10,6 +10,7 @@ import unittest
 from pathlib import Path
 
 import texts
+from session_model import Session, as_read, input_form
 
 ROOT = Path(__file__).resolve().parent.parent
 TOOL = "tests/support/update_transcripts.py"
@@ -77,6 +78,39 @@ class UpdateTranscripts(unittest.TestCase):
         self.assertEqual(self.said_of(said, "bush.out"),
                          ["bush.out: texts only: 6 menus, results: 5 of item 2, ended by quit"])
         self.assertIn("\n시야:", (self.tree / "README.md").read_text())
+
+    def test_a_new_session_and_a_changed_one_are_named_so(self):
+        sessions = self.tree / "tests/sessions"
+        (sessions / "fresh.in").write_bytes(texts.line_of(texts.BUSH_ITEM, 60) + texts.QUIT_LINE)
+        bush = sessions / "bush.in"
+        bush.write_bytes(texts.line_of(texts.DISTANCE_ITEM, 400, 30) + bush.read_bytes())
+        said = self.update().stdout
+        self.assertEqual(self.said_of(said, "fresh.out"),
+                         ["fresh.out: new: 2 menus, results: 1 of item 2, ended by quit"])
+        self.assertEqual(self.said_of(said, "bush.out"),
+                         ["bush.out: CHANGED MEANING: was 6 menus, results: 5 of item 2, now 7 "
+                          "menus, results: 1 of item 1, 5 of item 2, ended by quit"])
+
+    def test_renumber_keeps_each_input_form(self):
+        # UTF-8 with its mark, UTF-16 in either byte order: every selection
+        # renumbered in the input's own form, nothing else touched.
+        sessions = self.tree / "tests/sessions"
+        forms = {"byte_order_mark.in": "bytes", "utf16_le.in": "utf-16-le", "utf16_be.in": "utf-16-be"}
+        before = {name: (sessions / name).read_bytes() for name in forms}
+        self.update("--renumber", "3=4", "2=7")
+        for name, form in forms.items():
+            with self.subTest(name):
+                after = (sessions / name).read_bytes()
+                self.assertEqual(input_form(after), form)
+                # What the program reads: each selection's number replaced
+                # where the session read it, every other byte as it was.
+                expected, last = b"", 0
+                read = as_read(before[name])
+                for start, end, value in Session(before[name]).selections:
+                    expected += read[last:start] + str({3: 4, 2: 7}.get(value, value)).encode()
+                    last = end
+                self.assertEqual(as_read(after), expected + read[last:])
+                self.assertNotEqual(after, before[name])
 
     def test_check_names_what_is_stale_and_writes_nothing(self):
         self.set_constant("DISTANCE_SIGHT_FLOOR", texts.DISTANCE_SIGHT_FLOOR - 10)
