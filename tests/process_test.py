@@ -96,6 +96,19 @@ class Faults(unittest.TestCase):
         self.assertEqual(result.stderr.decode("cp949"), failure_line("No space left on device"))
 
 
+@unittest.skipUnless(SANITIZED, "options of a sanitizer's build")
+class SanitizerOptions(unittest.TestCase):
+    def test_the_options_that_check_sh_hands_on_reach_the_tests(self):
+        # Where LeakSanitizer cannot run, check.sh hands on detect_leaks=0
+        # for the test preset to put last, where it takes precedence.
+        handed = os.environ.get("SIGHTCALC_ASAN_OPTIONS")
+        if not handed:
+            self.skipTest("no options handed on: check.sh hands them on where LeakSanitizer "
+                          "cannot run (SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 to try it)")
+        self.assertTrue(os.environ.get("ASAN_OPTIONS", "").endswith(":" + handed),
+                        f"ASAN_OPTIONS={os.environ.get('ASAN_OPTIONS')!r} ends without {handed!r}")
+
+
 class Encoding(unittest.TestCase):
     def test_utf8_unless_the_locale_names_koreans_legacy_encoding(self):
         # A locale that names no encoding says nothing of the terminal; the
