@@ -549,10 +549,10 @@ def main():
                         if caught_by:
                             break
                 source.write_text(original)
-            if not mutant.command and fresh:
-                with open(log_path, "a") as log:
-                    for preset in used:
-                        run(["cmake", "--preset", preset, "--fresh"], tree, log)
+                if fresh:
+                    with open(log_path, "a") as log:
+                        for preset in used:
+                            run(["cmake", "--preset", preset, "--fresh"], tree, log)
             label = f"{number:3} {mutant.path}: {mutant.after.strip()!r}"
             if caught_by:
                 print(f"caught by {caught_by:11} {label}", flush=True)

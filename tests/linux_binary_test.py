@@ -80,26 +80,6 @@ def section_bytes(program, name):
     raise AssertionError(f"{program} has no {name} section")
 
 
-def first_instruction(program, symbols, name):
-    """The first instruction of the function `name` of `symbols`, as it stands in `program`, whose code must be that of `symbols`."""
-    if symbols != program:
-        assert section_bytes(program, ".text") == section_bytes(symbols, ".text"), \
-            f"{program} does not hold the code of {symbols}"
-    def names_it(symbol):  # main itself, or a C++ name spelt <length><name> (no clone of it)
-        return symbol == name or (f"{len(name)}{name}E" in symbol and "." not in symbol)
-
-    found = [line.split() for line in readelf(symbols, "--syms").splitlines()
-             if re.search(r"\bFUNC\b", line) and names_it(line.split()[-1])]
-    assert found, f"{symbols} names no function {name}"
-    address = int(found[0][1], 16)
-    code = subprocess.run([OBJDUMP, "-d", "--no-show-raw-insn", f"--start-address={address}",
-                           f"--stop-address={address + 8}", program], capture_output=True,
-                          text=True, check=True).stdout
-    instructions = re.findall(r"^\s*[0-9a-f]+:\s+(.*)$", code, re.MULTILINE)
-    assert instructions, code
-    return instructions[0]
-
-
 def own_functions(program, symbols):
     """The program's own functions, as (name, is_global, instructions): main
     and the C++ ones (the C library's are C), each disassembled from
@@ -120,6 +100,16 @@ def own_functions(program, symbols):
             functions.append((fields[7], fields[4] == "GLOBAL", instructions))
     assert functions, f"{symbols} names none of the program's own functions"
     return functions
+
+
+def instructions_of(functions, name):
+    """The instructions of the function `name` among `functions`, as
+    own_functions gives them: main itself, or a C++ name spelt <length><name>
+    (no clone of it)."""
+    found = [instructions for symbol, _, instructions in functions
+             if symbol == name or (f"{len(name)}{name}E" in symbol and "." not in symbol)]
+    assert found, f"the program has no function {name}"
+    return found[0]
 
 
 # arm64's return-address signing: paciasp, or its hint-space encoding.
@@ -189,12 +179,12 @@ class LinuxPrograms(unittest.TestCase):
         if marker is None:
             self.skipTest(f"Debian's hardening has no control-flow protection on {machine(PROGRAM)}")
         for program, symbols in self.programs():
+            functions = own_functions(program, symbols)
             for function in OWN_INDIRECT_TARGETS:
                 with self.subTest(program=program, function=function):
-                    self.assertRegex(first_instruction(program, symbols, function), marker)
+                    self.assertRegex(instructions_of(functions, function)[0], marker)
             # Every function that another unit can call, the menu loop's, the
             # reader's and the formatter's among them, has its landing pad.
-            functions = own_functions(program, symbols)
             for name, is_global, instructions in functions:
                 if is_global:
                     with self.subTest(program=program, function=name):

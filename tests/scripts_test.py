@@ -42,6 +42,19 @@ chmod +x "$out"
 """
 
 
+def fake_bin(bin_dir, stubs=(), real=(), programs=None):
+    """Makes `bin_dir` a PATH of its own: a logging STUB for each name of
+    `stubs`, each of `programs` (name: its script) as written, and for each
+    name of `real` this machine's own command, where it has one."""
+    bin_dir.mkdir()
+    for name, text in {**{name: STUB for name in stubs}, **(programs or {})}.items():
+        (bin_dir / name).write_text(text)
+        (bin_dir / name).chmod(0o755)
+    for name in real:
+        if found := shutil.which(name):
+            (bin_dir / name).symlink_to(found)
+
+
 class CheckScriptRules(unittest.TestCase):
     def run_check(self, architecture, missing=(), failing="none", allow_skips=False,
                   leaks_run=True):
@@ -57,20 +70,10 @@ class CheckScriptRules(unittest.TestCase):
                 (scripts / name).write_text(STUB)
                 (scripts / name).chmod(0o755)
             bin_dir = scratch / "bin"
-            bin_dir.mkdir()
-            for name in REQUIRED:
-                if name not in missing:
-                    (bin_dir / name).write_text(STUB)
-                    (bin_dir / name).chmod(0o755)
+            programs = {"dpkg": f"#!/bin/sh\necho {architecture}\n"}
             if not leaks_run:
-                (bin_dir / "g++").write_text(TRACED_GXX)
-            (bin_dir / "dpkg").write_text(f"#!/bin/sh\necho {architecture}\n")
-            (bin_dir / "dpkg").chmod(0o755)
-            for name in REAL:
-                for folder in ("/usr/bin", "/bin", "/usr/sbin"):
-                    if Path(folder, name).exists():
-                        (bin_dir / name).symlink_to(Path(folder, name))
-                        break
+                programs["g++"] = TRACED_GXX
+            fake_bin(bin_dir, [name for name in REQUIRED if name not in missing], REAL, programs)
             log = scratch / "log"
             log.touch()
             result = subprocess.run(
@@ -181,12 +184,8 @@ class EveryScriptsOptions(unittest.TestCase):
             scratch = Path(scratch)
             shutil.copytree(ROOT / "scripts", scratch / "tree" / "scripts")
             bin_dir = scratch / "bin"
-            bin_dir.mkdir()
-            for stub in REQUIRED + ["apt-get", "dpkg", "gcovr", "valgrind", "sudo"]:
-                (bin_dir / stub).write_text(STUB)
-                (bin_dir / stub).chmod(0o755)
-            for real in ["bash", "sed", "dirname", "mktemp", "rm", "id", "env", "chmod"]:
-                (bin_dir / real).symlink_to(shutil.which(real))
+            fake_bin(bin_dir, REQUIRED + ["apt-get", "dpkg", "gcovr", "valgrind", "sudo"],
+                     ["bash", "sed", "dirname", "mktemp", "rm", "id", "env", "chmod"])
             log = scratch / "log"
             log.touch()
             interpreter = [sys.executable] if name.endswith(".py") else ["/bin/bash"]
@@ -228,17 +227,10 @@ class CoverageReport(unittest.TestCase):
                 (tree / "src" / source).write_text("")
             (tree / "build" / "coverage").mkdir(parents=True)
             bin_dir = scratch / "bin"
-            bin_dir.mkdir()
-            (bin_dir / "cmake").write_text(STUB)
-            if have_gcovr:
-                (bin_dir / "gcovr").write_text(
-                    '#!/bin/sh\nwhile [ $# -gt 0 ]; do [ "$1" = --txt ] && out=$2; shift; done\n'
-                    'printf "%s\\n" "$FAKE_REPORT" >"$out"\n')
-            for name in ("cmake", "gcovr"):
-                if (bin_dir / name).exists():
-                    (bin_dir / name).chmod(0o755)
-            for real in ["bash", "sed", "dirname", "find", "cat", "grep"]:
-                (bin_dir / real).symlink_to(shutil.which(real))
+            gcovr = ('#!/bin/sh\nwhile [ $# -gt 0 ]; do [ "$1" = --txt ] && out=$2; shift; done\n'
+                     'printf "%s\\n" "$FAKE_REPORT" >"$out"\n')
+            fake_bin(bin_dir, ["cmake"], ["bash", "sed", "dirname", "find", "cat", "grep"],
+                     {"gcovr": gcovr} if have_gcovr else {})
             log = scratch / "log"
             report = "".join(f"{name}  10  10  100%\n" for name in reported) + "TOTAL  30  30  100%"
             result = subprocess.run(
