@@ -1,18 +1,19 @@
-// Checks the printed results of both formulas against the exact reference
+// Checks every calculating item's results, the doubles the program returns
+// and their printed digits, against the exact reference
 // (support/exact_reference.hpp) on random and extreme inputs.
 //
 //   differential_test [cases]      (default 100000)
+#include <array>
 #include <atomic>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
-#include "support/exact_reference.hpp"
 #include "support/printed_check.hpp"
 #include "support/texts.hpp"
-#include "visibility.hpp"
 
 int main(int argc, char** argv) {
     const long cases = argc > 1 ? std::atol(argv[1]) : 100000;
@@ -26,56 +27,84 @@ int main(int argc, char** argv) {
     long aimed = 0; // at ties
     long aimed_ties = 0;
     std::atomic<std::uint64_t> mismatches{0};
+    using Inputs = std::array<std::int32_t, expected::inputs_max>;
 
-    auto check = [&](std::int32_t sight, std::int32_t camouflage) {
-        char exact[exact::text_max];
-        check_printed(mismatches, detection_distance(sight, camouflage), exact,
-                      exact::distance_text(sight, camouflage, exact, ties),
-                      "detection_distance(%" PRId32 ", %" PRId32 ")", sight, camouflage);
-        check_printed(mismatches, camouflage_per_bush(sight), exact, exact::bush_text(sight, exact),
-                      "camouflage_per_bush(%" PRId32 ")", sight);
+    // Every item on the same numbers, each taking as many as it reads;
+    // the distance's exact ties are counted in `distance_ties` too.
+    auto check = [&](const Inputs& inputs, long* distance_ties = nullptr) {
+        for (const expected::Item& item : expected::items_utf8) {
+            long found = 0;
+            check_result(mismatches, item.number, inputs.data(), item.prompt_count, found);
+            ties += found;
+            if (distance_ties != nullptr && item.number == expected::distance_item) {
+                *distance_ties += found;
+            }
+        }
         ++checked;
         if (checked % 100000000 == 0) {
             std::fprintf(stderr, "%ld cases, %" PRIu64 " mismatches\n", checked, mismatches.load());
         }
     };
+    const auto with_first = [](std::int32_t first, std::int32_t others) {
+        Inputs inputs;
+        inputs.fill(others);
+        inputs[0] = first;
+        return inputs;
+    };
 
-    // The extremes, against a spread of camouflages.
-    const std::int32_t camouflages[] = {INT32_MIN, INT32_MIN + 1, -100, -1,       0, 1, 7, 50,
-                                        99,        100,           101,  INT32_MAX};
-    for (std::int64_t sight = INT32_MIN; sight <= INT32_MIN + 60; ++sight) {
-        for (const std::int32_t camouflage : camouflages)
-            check(static_cast<std::int32_t>(sight), camouflage);
+    // The extremes of the first number, against a spread of the others.
+    const std::int32_t spread[] = {INT32_MIN, INT32_MIN + 1, -100, -1,       0, 1, 7, 50,
+                                   99,        100,           101,  INT32_MAX};
+    for (std::int64_t first = INT32_MIN; first <= INT32_MIN + 60; ++first) {
+        for (const std::int32_t others : spread)
+            check(with_first(static_cast<std::int32_t>(first), others));
     }
-    for (const std::int32_t sight : {INT32_MAX, INT32_MAX - 1, 0, 49, 50, 51}) {
-        for (const std::int32_t camouflage : camouflages) check(sight, camouflage);
+    for (const std::int32_t first : {INT32_MAX, INT32_MAX - 1, 0, 49, 50, 51}) {
+        for (const std::int32_t others : spread) check(with_first(first, others));
     }
 
     while (checked < cases) {
-        const std::int32_t sight = any(random);
+        Inputs inputs;
         switch (kind(random)) {
-        case 0: check(sight, any(random)); break;
-        case 1: check(everyday(random), everyday(random)); break;
-        case 2: check(everyday(random) * 1000, any(random)); break;
+        case 0:
+            for (std::int32_t& input : inputs) input = any(random);
+            break;
+        case 1:
+            for (std::int32_t& input : inputs) input = everyday(random);
+            break;
+        case 2:
+            for (std::int32_t& input : inputs) input = any(random);
+            inputs[0] = everyday(random) * 1000;
+            break;
         default: {
-            // Results of magnitude 2^44 to 2^46 are exact ties a quarter to a
-            // half of the time: aim the camouflage there.
+            // Distances of magnitude 2^44 to 2^46 are exact ties a quarter to
+            // a half of the time, where the formula allows them: aim the
+            // camouflage there.
+            const std::int32_t sight = any(random);
             const double above =
                 static_cast<double>(std::int64_t{sight} - expected::distance_sight_floor);
             const double camouflage = tie_magnitude(random) * expected::camouflage_divisor / above;
-            if (above != 0 && camouflage > INT32_MIN && camouflage < INT32_MAX) {
-                const long ties_before = ties;
-                check(sight, static_cast<std::int32_t>(camouflage));
-                ++aimed;
-                aimed_ties += ties - ties_before;
-            }
+            if (above == 0 || !(camouflage > INT32_MIN && camouflage < INT32_MAX)) continue;
+            check(with_first(sight, static_cast<std::int32_t>(camouflage)), &aimed_ties);
+            ++aimed;
+            continue;
         }
         }
+        check(inputs);
     }
     std::printf("%ld cases, %ld of them exact ties, %" PRIu64 " mismatches\n", checked, ties,
                 mismatches.load());
-    if (aimed >= 1000 && aimed_ties == 0) {
-        std::printf("choose a new aim: no exact tie among %ld cases aimed at them\n", aimed);
+    const char* const ties_impossible = exact::impossible("tie", expected::distance_item, -1);
+    if (aimed >= 1000 && aimed_ties == 0 && ties_impossible == nullptr) {
+        std::printf("choose a new aim: no exact tie among %ld cases aimed at them; or, where the "
+                    "formula cannot give one, say why in IMPOSSIBLE in tests/support/texts.py\n",
+                    aimed);
+        return 1;
+    }
+    if (aimed_ties != 0 && ties_impossible != nullptr) {
+        std::printf("the tests' model says no distance is an exact tie (%s), yet %ld are: mend "
+                    "or remove that reason in IMPOSSIBLE in tests/support/texts.py\n",
+                    ties_impossible, aimed_ties);
         return 1;
     }
     return mismatches == 0 ? 0 : 1;

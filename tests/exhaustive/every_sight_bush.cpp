@@ -1,15 +1,16 @@
-// Prints the camouflage per bush of every 32-bit sight both ways the program
-// can, from the double (format_result) and, where the factor gives whole
-// halves, from twice it (format_halves, as the menu loop then does), and
-// compares each with the exact reference's text.
+// Computes the result of every item that reads one number (the camouflage per
+// bush) for every 32-bit sight, and compares its double and its printed
+// digits with the exact reference; the bush's digits also as the menu loop
+// takes them from twice the double where the factor gives whole halves
+// (format_halves).
 //
 //   every_sight_bush [count]     the first `count` sights from INT32_MIN; all 2^32 by default
 #include <cstdint>
 #include <cstdlib>
 
 #include "exhaustive.hpp"
-#include "support/exact_reference.hpp"
 #include "support/printed_check.hpp"
+#include "support/texts.hpp"
 #include "visibility.hpp"
 
 int main(int argc, char** argv) {
@@ -17,12 +18,16 @@ int main(int argc, char** argv) {
         argc > 1 ? std::strtoull(argv[1], nullptr, 10) : std::uint64_t{1} << 32;
     const auto check = [](std::uint64_t index, Exhaustive_totals& t) {
         const auto sight = static_cast<std::int32_t>(static_cast<std::int64_t>(index) + INT32_MIN);
-        char exact[exact::text_max];
-        const std::size_t exact_size = exact::bush_text(sight, exact);
-        const double bush = camouflage_per_bush(sight);
-        check_printed(t.mismatches, bush, exact, exact_size, "camouflage_per_bush(%d)",
-                      static_cast<int>(sight));
+        for (const expected::Item& item : expected::items_utf8) {
+            if (item.prompt_count != 1) continue;
+            long ties = 0;
+            check_result(t.mismatches, item.number, &sight, 1, ties);
+            t.ties += static_cast<std::uint64_t>(ties);
+        }
         if constexpr (bush_results_are_halves) {
+            char exact[exact::text_max];
+            const std::size_t exact_size = exact::bush_text(sight, exact);
+            const double bush = camouflage_per_bush(sight);
             char printed[result_chars_max];
             check_text(t.mismatches, printed,
                        format_halves(static_cast<std::int64_t>(bush * 2), printed), exact,

@@ -1,15 +1,17 @@
-// Prints the detection distance of every everyday pair, sight from -10,000 to
-// 1,000,000 and camouflage from -1,000 to 1,000 (2,021,012,001 pairs), and
-// compares each with the exact reference.
+// Computes the result of every everyday pair, sight from -10,000 to 1,000,000
+// and camouflage from -1,000 to 1,000 (2,021,012,001 pairs), for every item
+// that reads two numbers or more (the detection distance; a third number and
+// on are the second's), and compares each, its double and its printed
+// digits, with the exact reference.
 //
 //   everyday_distances [count]    the first `count` pairs only; all by default
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
 #include "exhaustive.hpp"
-#include "support/exact_reference.hpp"
 #include "support/printed_check.hpp"
-#include "visibility.hpp"
+#include "support/texts.hpp"
 
 namespace {
 
@@ -27,13 +29,15 @@ int main(int argc, char** argv) {
             lowest_sight + static_cast<std::int64_t>(index / camouflages));
         const auto camouflage = static_cast<std::int32_t>(
             lowest_camouflage + static_cast<std::int64_t>(index % camouflages));
-        char exact[exact::text_max];
-        long ties = 0;
-        const std::size_t exact_size = exact::distance_text(sight, camouflage, exact, ties);
-        t.ties += static_cast<std::uint64_t>(ties);
-        check_printed(t.mismatches, detection_distance(sight, camouflage), exact, exact_size,
-                      "detection_distance(%d, %d)", static_cast<int>(sight),
-                      static_cast<int>(camouflage));
+        std::array<std::int32_t, expected::inputs_max> inputs;
+        inputs.fill(camouflage);
+        inputs[0] = sight;
+        for (const expected::Item& item : expected::items_utf8) {
+            if (item.prompt_count < 2) continue;
+            long ties = 0;
+            check_result(t.mismatches, item.number, inputs.data(), item.prompt_count, ties);
+            t.ties += static_cast<std::uint64_t>(ties);
+        }
     };
     Exhaustive_totals totals;
     run_exhaustively(0, count < pairs ? count : pairs, thread_count(), totals, check);

@@ -1,6 +1,7 @@
-// The printed results of both formulas, worked out without floating point:
-// each binary64 operation is modelled on integers and rounded to nearest,
-// ties to even, and the result's exact value is rounded to six decimals, ties
+// The printed results of every item's formula, worked out without floating
+// point: each step of its plan (support/texts.hpp, from the tests' model) is
+// taken exactly on integers and rounded to nearest, ties to even, as the
+// evaluation says, and the result's exact value is rounded to six decimals, ties
 // away from zero, by long-hand comparison with the halfway point. Only 64-bit
 // integers are used, so that 32-bit targets build it too. The model's
 // constants come from the tests' own header (support/texts.hpp, written from
@@ -10,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -112,7 +114,7 @@ struct Rounded {
     int exponent;
 };
 
-// The precisions that the distance is rounded to: binary64's, and the x87's
+// The precisions that a step is rounded to: binary64's, and the x87's
 // extended format's, a wider intermediate that the build must keep out.
 constexpr int binary64_bits = 53;
 constexpr int extended_bits = 64;
@@ -155,93 +157,145 @@ inline std::uint64_t magnitude_of(std::int64_t value) {
                      : static_cast<std::uint64_t>(value);
 }
 
-// camouflage / divisor, where divisor = mantissa * 2^exponent, rounded to `bits`.
-inline Rounded share(std::int32_t camouflage, int bits) {
-    static_assert(expected::camouflage_divisor_mantissa < (1u << 24),
-                  "the divisor's odd mantissa must be below 2^24 for this division by 32-bit "
-                  "steps, with a quotient of more than 64 bits: widen it for a longer one");
-    // Scaled by 2^96, the quotient has more than 72 bits for any camouflage
-    // but 0, enough for the remainder to lie past every rounding bit.
-    const Wide scaled = {magnitude_of(camouflage) << 32, 0};
+// Stops the check with `why`: the reference cannot take a step exactly.
+[[noreturn]] inline void beyond_reach(const char* why) {
+    std::fprintf(stderr, "exact reference: %s\n", why);
+    std::abort();
+}
+
+// ±left + ±right, exactly: both at the smaller exponent, by signs and
+// magnitudes.
+inline Exact add(Exact left, Exact right) {
+    if (left.magnitude == Wide{}) return right;
+    if (right.magnitude == Wide{}) return left;
+    const int exponent = left.exponent < right.exponent ? left.exponent : right.exponent;
+    const auto aligned = [exponent](Exact value) {
+        const int shift = value.exponent - exponent;
+        if (shift >= 128 || bit_length(value.magnitude) + shift > 127) {
+            beyond_reach("a sum's operands lie too far apart for 128 bits; widen Wide");
+        }
+        return shift_left(value.magnitude, shift);
+    };
+    const Wide a = aligned(left), b = aligned(right);
+    if (left.negative == right.negative) return {left.negative, a + b, exponent};
+    if (a < b) return {right.negative, b - a, exponent};
+    return {left.negative, a - b, exponent};
+}
+
+inline Exact negated(Exact value) { return {!value.negative, value.magnitude, value.exponent}; }
+
+// Whether left < right.
+inline bool less(Exact left, Exact right) {
+    const Exact difference = add(left, negated(right));
+    return difference.negative && !(difference.magnitude == Wide{});
+}
+
+// left * right, exactly; requires magnitudes below 2^64, as every rounded
+// step has.
+inline Exact product(Exact left, Exact right) {
+    if (left.magnitude.high != 0 || right.magnitude.high != 0) {
+        beyond_reach("a product of a step kept exact; round it first");
+    }
+    return {left.negative != right.negative, multiply(left.magnitude.low, right.magnitude.low),
+            left.exponent + right.exponent};
+}
+
+// left / divisor rounded to `bits`, for a constant divisor whose odd
+// mantissa is below 2^32.
+inline Rounded quotient(Exact left, const expected::Operand& divisor, int bits) {
+    if (divisor.kind != expected::Operand::constant || divisor.mantissa == 0 ||
+        divisor.mantissa >= (std::uint64_t{1} << 32) || bits == 0) {
+        beyond_reach("a division by other than a nonzero constant below 2^32, rounded");
+    }
+    if (left.magnitude == Wide{}) return {false, 0, 0};
+    // Scaled to 127 bits, the quotient has more than 95, enough for the
+    // remainder to lie past every rounding bit.
+    const int scale = 127 - bit_length(left.magnitude);
     std::uint32_t remainder = 0;
-    const Wide quotient = divide(
-        scaled, static_cast<std::uint32_t>(expected::camouflage_divisor_mantissa), remainder);
-    return round_to(camouflage < 0, quotient, -96 - expected::camouflage_divisor_exponent, bits,
-                    remainder != 0);
+    const Wide whole = divide(shift_left(left.magnitude, scale),
+                              static_cast<std::uint32_t>(divisor.mantissa), remainder);
+    return round_to(left.negative != divisor.negative, whole,
+                    left.exponent - scale - divisor.exponent, bits, remainder != 0);
 }
 
-// f * d for a whole number d, exactly
-inline Exact times(Rounded f, std::int64_t d) {
-    return {f.negative != (d < 0), multiply(f.mantissa, magnitude_of(d)), f.exponent};
+inline Exact exact_of(const expected::Operand& constant) {
+    return {constant.negative, wide(constant.mantissa), constant.exponent};
 }
 
-// s - m for a whole number s, exactly
-inline Exact minus(std::int64_t s, Exact m) {
-    const int exponent = m.exponent < 0 ? m.exponent : 0;
-    const Wide left = shift_left(wide(magnitude_of(s)), -exponent);
-    const Wide right = shift_left(m.magnitude, m.exponent - exponent);
-    // ±left - ±right, by signs and magnitudes.
-    const bool left_negative = s < 0;
-    const bool right_negative = !m.negative; // subtracting m adds -m
-    if (left_negative == right_negative) return {left_negative, left + right, exponent};
-    if (left < right) return {right_negative, right - left, exponent};
-    return {left_negative, left - right, exponent};
+inline Exact exact_of(std::int64_t whole) { return {whole < 0, wide(magnitude_of(whole)), 0}; }
+
+using expected::Evaluation;
+
+// The reason the tests' model gives why `property` ("tie", "digits",
+// "double") cannot hold for `item` under the evaluation of index
+// `evaluation` (-1 for the result itself), or nullptr where it gives none.
+inline const char* impossible(const char* property, int item, int evaluation) {
+    for (const expected::Impossible& entry : expected::impossible) {
+        if (std::strcmp(entry.property, property) == 0 && entry.item == item &&
+            entry.evaluation == evaluation) {
+            return entry.reason;
+        }
+    }
+    return nullptr;
 }
 
-// m / divisor for the camouflage's divisor, rounded to `bits`
-inline Rounded divided(Rounded m, int bits) {
-    // Scaled so that the quotient has more than 72 bits, as in share.
-    const int scale = 127 - bit_length(wide(m.mantissa));
-    std::uint32_t remainder = 0;
-    const Wide quotient =
-        divide(shift_left(wide(m.mantissa), scale),
-               static_cast<std::uint32_t>(expected::camouflage_divisor_mantissa), remainder);
-    return round_to(m.negative, quotient,
-                    m.exponent - scale - expected::camouflage_divisor_exponent, bits,
-                    remainder != 0);
+// Returns the plan of `item`'s formula under `how`.
+inline const expected::Plan& plan_of(int item, Evaluation how) {
+    for (const expected::Plan& plan : expected::plans) {
+        if (plan.item == item && plan.evaluation == how) return plan;
+    }
+    beyond_reach("no plan for that item");
 }
 
-// The ways a detection distance can be evaluated: the program's, each step
-// rounded to binary64 in its order, and those that the build must keep out,
-// each as exact as the program's own, so that a test can show that a case
-// tells them apart.
-enum class Evaluation {
-    strict,           // sight - round(round(camouflage / divisor) * (sight - floor))
-    fused,            // the product and the subtraction as one fused multiply-add
-    extended,         // every step in the x87's extended format, then rounded to binary64
-    multiplied_first, // round(round(camouflage * (sight - floor)) / divisor), subtracted
-};
+// Returns the result of `plan` on `inputs`, its numbers read in prompt
+// order, as a binary64: each step exact, then rounded as the plan says, and
+// the last rounded to binary64.
+inline Rounded result(const expected::Plan& plan, const std::int32_t* inputs) {
+    Exact made[expected::steps_max];
+    const auto value_of = [&](const expected::Operand& operand) {
+        switch (operand.kind) {
+        case expected::Operand::input: return exact_of(std::int64_t{inputs[operand.index]});
+        case expected::Operand::step: return made[operand.index];
+        case expected::Operand::constant: break;
+        }
+        return exact_of(operand);
+    };
+    for (int i = 0; i < plan.step_count; ++i) {
+        const expected::Step& step = plan.steps[i];
+        const Exact left = value_of(step.left);
+        if (step.operation == expected::Operation::divide) {
+            made[i] = exact_of(quotient(left, step.right, step.bits));
+            continue;
+        }
+        const Exact right = value_of(step.right);
+        Exact exact{};
+        switch (step.operation) {
+        case expected::Operation::add: exact = add(left, right); break;
+        case expected::Operation::subtract: exact = add(left, negated(right)); break;
+        case expected::Operation::multiply: exact = product(left, right); break;
+        case expected::Operation::min: exact = less(right, left) ? right : left; break;
+        case expected::Operation::max: exact = less(left, right) ? right : left; break;
+        case expected::Operation::divide: break;
+        }
+        made[i] = step.bits == 0 ? exact : exact_of(round_to(exact, step.bits));
+    }
+    return round_to(made[plan.step_count - 1], binary64_bits);
+}
+
+inline Rounded result(int item, const std::int32_t* inputs, Evaluation how = Evaluation::strict) {
+    return result(plan_of(item, how), inputs);
+}
 
 // Returns the detection distance as `how` evaluates it, as a binary64.
 inline Rounded distance(std::int32_t sight, std::int32_t camouflage,
                         Evaluation how = Evaluation::strict) {
-    const std::int64_t above = std::int64_t{sight} - expected::distance_sight_floor;
-    switch (how) {
-    case Evaluation::fused:
-        return round_to(minus(sight, times(share(camouflage, binary64_bits), above)),
-                        binary64_bits);
-    case Evaluation::extended: {
-        const Rounded hidden =
-            round_to(times(share(camouflage, extended_bits), above), extended_bits);
-        return round_to(exact_of(round_to(minus(sight, exact_of(hidden)), extended_bits)),
-                        binary64_bits);
-    }
-    case Evaluation::multiplied_first: {
-        const Rounded product =
-            round_to(times({false, 1, 0}, std::int64_t{camouflage} * above), binary64_bits);
-        return round_to(minus(sight, exact_of(divided(product, binary64_bits))), binary64_bits);
-    }
-    case Evaluation::strict: break;
-    }
-    const Rounded hidden = round_to(times(share(camouflage, binary64_bits), above), binary64_bits);
-    return round_to(minus(sight, exact_of(hidden)), binary64_bits);
+    const std::int32_t inputs[] = {sight, camouflage};
+    return result(expected::distance_item, inputs, how);
 }
 
-// Returns the camouflage per bush as a binary64: (sight - floor) * factor,
-// rounded once.
-inline Rounded bush(std::int32_t sight) {
-    const Rounded factor = {false, expected::bush_factor_mantissa, expected::bush_factor_exponent};
-    return round_to(times(factor, std::int64_t{sight} - expected::bush_sight_floor), binary64_bits);
+// Returns the camouflage per bush as `how` evaluates it, as a binary64.
+inline Rounded bush(std::int32_t sight, Evaluation how = Evaluation::strict) {
+    return result(expected::bush_item, &sight, how);
 }
 
 // Room for a result's text: a sign, 39 digits, the point and six decimals.
@@ -286,8 +340,13 @@ inline std::size_t six_decimals(Rounded value, char* out, long& ties) {
     return static_cast<std::size_t>(out - start);
 }
 
-// The printed detection distance, as `how` evaluates it; requires `out` to
-// hold text_max chars.
+// The printed result of `item` on `inputs` as `how` evaluates it; requires
+// `out` to hold text_max chars. Counts exact ties in `ties`.
+inline std::size_t result_text(int item, const std::int32_t* inputs, char* out, long& ties,
+                               Evaluation how = Evaluation::strict) {
+    return six_decimals(result(item, inputs, how), out, ties);
+}
+
 inline std::size_t distance_text(std::int32_t sight, std::int32_t camouflage, char* out, long& ties,
                                  Evaluation how = Evaluation::strict) {
     return six_decimals(distance(sight, camouflage, how), out, ties);
@@ -295,21 +354,26 @@ inline std::size_t distance_text(std::int32_t sight, std::int32_t camouflage, ch
 
 // The printed camouflage per bush; requires `out` to hold text_max chars.
 inline std::size_t bush_text(std::int32_t sight, char* out) {
-    long ties = 0; // a product of two binary64 values, rounded once, can be a tie too
+    long ties = 0;
     return six_decimals(bush(sight), out, ties);
 }
 
 // The same texts as strings, for the tests that expect a whole line.
-inline std::string distance_string(std::int32_t sight, std::int32_t camouflage,
-                                   Evaluation how = Evaluation::strict) {
+inline std::string result_string(int item, const std::int32_t* inputs,
+                                 Evaluation how = Evaluation::strict) {
     char text[text_max];
     long ties = 0;
-    return {text, distance_text(sight, camouflage, text, ties, how)};
+    return {text, result_text(item, inputs, text, ties, how)};
+}
+
+inline std::string distance_string(std::int32_t sight, std::int32_t camouflage,
+                                   Evaluation how = Evaluation::strict) {
+    const std::int32_t inputs[] = {sight, camouflage};
+    return result_string(expected::distance_item, inputs, how);
 }
 
 inline std::string bush_string(std::int32_t sight) {
-    char text[text_max];
-    return {text, bush_text(sight, text)};
+    return result_string(expected::bush_item, &sight);
 }
 
 } // namespace exact

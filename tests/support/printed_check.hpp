@@ -1,8 +1,10 @@
-// The check that the exactness tests share: the program's printed result
-// against the exact text, with a report of the first few mismatches.
+// The checks that the exactness tests share: the program's result, as a
+// double and as printed, against the exact reference, with a report of the
+// first few mismatches.
 #pragma once
 
 #include <atomic>
+#include <cinttypes>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <mutex>
 
 #include "result_format.hpp"
+#include "support/exact_reference.hpp"
+#include "support/program_items.hpp"
 
 // Compares the `size` chars `printed` with the `exact_size` bytes of `exact`.
 // A mismatch is counted and, for the first 20, printed with the call that
@@ -38,4 +42,54 @@ void check_printed(std::atomic<std::uint64_t>& mismatches, double value, const c
     char printed[result_chars_max];
     check_text(mismatches, printed, format_result(value, printed), exact, exact_size, call,
                inputs...);
+}
+
+// Checks item `item`'s result on `inputs` (`count` numbers, in prompt order)
+// as the program computes it against the exact reference: first the double
+// it returns, bit for bit, which every evaluation the build must keep out
+// changes somewhere even where it prints the same digits; then its printed
+// digits. Counts a mismatch once, and the result's exact ties in `ties`.
+inline void check_result(std::atomic<std::uint64_t>& mismatches, int item,
+                         const std::int32_t* inputs, std::size_t count, long& ties) {
+    const double value = expected::program_result(item, inputs);
+    const exact::Rounded strict = exact::result(item, inputs);
+    char exact_text[exact::text_max];
+    const std::size_t exact_size = exact::six_decimals(strict, exact_text, ties);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    // The double's value as +-odd mantissa * 2^exponent, as the reference's.
+    std::uint64_t mantissa = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
+    int exponent = (biased == 0 ? 1 : biased) - 1075;
+    while (mantissa != 0 && mantissa % 2 == 0) {
+        mantissa /= 2;
+        ++exponent;
+    }
+    std::uint64_t exact_mantissa = strict.mantissa;
+    int exact_exponent = strict.exponent;
+    while (exact_mantissa != 0 && exact_mantissa % 2 == 0) {
+        exact_mantissa /= 2;
+        ++exact_exponent;
+    }
+    const bool same_double =
+        mantissa == exact_mantissa &&
+        (mantissa == 0 || (exponent == exact_exponent && (bits >> 63 != 0) == strict.negative));
+    char call[96];
+    int at = std::snprintf(call, sizeof call, "item %d on", item);
+    for (std::size_t i = 0; i < count && at > 0 && static_cast<std::size_t>(at) < sizeof call;
+         ++i) {
+        at += std::snprintf(call + at, sizeof call - static_cast<std::size_t>(at), " %d",
+                            static_cast<int>(inputs[i]));
+    }
+    if (!same_double) {
+        static std::mutex printing;
+        if (mismatches.fetch_add(1) < 20) {
+            const std::lock_guard<std::mutex> lock(printing);
+            std::printf("MISMATCH %s: returned %a, exact %s%" PRIu64 " * 2^%d\n", call, value,
+                        strict.negative ? "-" : "", strict.mantissa, strict.exponent);
+        }
+        return;
+    }
+    check_printed(mismatches, value, exact_text, exact_size, "%s", call);
 }

@@ -9,6 +9,9 @@ test would catch nothing.
 """
 import sys
 from collections import namedtuple
+from fractions import Fraction
+
+from evaluations import EVALUATIONS, FORBIDDEN, Formula, derived_impossible, plan
 
 # The menu's items, by the number the user types.
 DISTANCE_ITEM = 1
@@ -37,15 +40,22 @@ BUSH_FACTOR = 0.5
 OTHER_SELECTIONS = (0, 4, -1, 1000)
 
 
-# The items' formulas as binary64 operations in the program's order, Python's
-# floats being binary64; the numbers read are whole 32-bit numbers.
-def detection_distance(sight, camouflage):
-    return float(sight) - (float(camouflage) / CAMOUFLAGE_DIVISOR) * float(
-        sight - DISTANCE_SIGHT_FLOOR)
-
-
-def camouflage_per_bush(sight):
-    return float(sight - BUSH_SIGHT_FLOOR) * BUSH_FACTOR
+# The items' formulas, each once, as its steps in the program's order: a step
+# is (name, operation, left, right), an operand an input's name, an earlier
+# step's name or a constant. The program rounds each step to binary64; every
+# other evaluation that the tests hold it against (evaluations.py: a fused
+# multiply-add, wider steps, multiplying first, the divisor's reciprocal) is
+# derived from these steps, in Python and in the C++ tests' exact reference.
+detection_distance = Formula("detection_distance", ("sight", "camouflage"), (
+    ("above", "-", "sight", DISTANCE_SIGHT_FLOOR),
+    ("share", "/", "camouflage", CAMOUFLAGE_DIVISOR),
+    ("hidden", "*", "share", "above"),
+    ("distance", "-", "sight", "hidden"),
+))
+camouflage_per_bush = Formula("camouflage_per_bush", ("sight",), (
+    ("above", "-", "sight", BUSH_SIGHT_FLOOR),
+    ("bush", "*", "above", BUSH_FACTOR),
+))
 
 
 # Each calculating item: the prompts it asks, in order, its result's label,
@@ -55,6 +65,29 @@ ITEMS = {
     DISTANCE_ITEM: Item((SIGHT_PROMPT, CAMOUFLAGE_PROMPT), DISTANCE_LABEL, detection_distance),
     BUSH_ITEM: Item((SIGHT_PROMPT,), BUSH_LABEL, camouflage_per_bush),
 }
+
+# What the formulas above make impossible, each with the reason, keyed by
+# (property, item) or (property, item, evaluation): "tie", a result exactly
+# halfway between two six-decimal texts; "digits", a result printed otherwise
+# under a forbidden evaluation. A search for such a case then only checks that
+# none turns up, and what rested on it (a transcript, a unit case) is retired
+# with the reason; a case found after all refutes the reason.
+IMPOSSIBLE = {}
+
+PROPERTIES = ("tie", "digits", "double")  # "double": a result of another double
+
+
+def impossible(property_name, item, evaluation=None):
+    """Why `property_name` cannot hold for `item` (under `evaluation`), as
+    IMPOSSIBLE says, or as the formula's shape shows for another double or
+    other digits (evaluations.derived_impossible); None where nothing rules
+    it out."""
+    assert property_name in PROPERTIES, property_name
+    reason = IMPOSSIBLE.get((property_name, item, evaluation)) or IMPOSSIBLE.get(
+        (property_name, item))
+    if reason is None and property_name != "tie":
+        reason = derived_impossible(ITEMS[item].formula).get(evaluation)
+    return reason
 
 
 def result_line(item, digits):
@@ -83,17 +116,24 @@ assert not _taken & set(OTHER_SELECTIONS), (
     "tests/support/update_transcripts.py")
 
 
-def odd_parts(value, name):
-    """`value`, a positive double, as an odd whole mantissa and a power of two,
-    as the C++ tests' exact reference takes it, which has no floating point."""
-    numerator, denominator = value.as_integer_ratio()
-    assert numerator > 0, (f"tests/support/texts.py: {name} = {value!r}: the exact reference "
-                           "(tests/support/exact_reference.hpp) takes positive constants only")
+def odd_parts(value):
+    """`value`, a double or a whole number, as a sign, an odd whole mantissa
+    and a power of two (0 as 0, 0, 0), as the C++ tests' exact reference
+    takes it, which has no floating point."""
+    numerator, denominator = Fraction(value).as_integer_ratio()
+    if numerator == 0:
+        return False, 0, 0
     exponent = -(denominator.bit_length() - 1)
-    while numerator % 2 == 0:
-        numerator //= 2
+    magnitude = abs(numerator)
+    while magnitude % 2 == 0:
+        magnitude //= 2
         exponent += 1
-    return numerator, exponent
+    return numerator < 0, magnitude, exponent
+
+
+def plain_literal(text):
+    """`text` as a plain C++ string literal."""
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n") + '"'
 
 
 def cpp_literal(data):
@@ -120,7 +160,7 @@ def cpp_header():
     lines += ["", "// Each double constant, and its exact parts: an odd mantissa times a power",
               "// of two, for the exact reference, which has no floating point."]
     for name, value in doubles.items():
-        mantissa, exponent = odd_parts(value, name.upper())
+        _, mantissa, exponent = odd_parts(value)
         lines += [f"inline constexpr double {name} = {value.hex()}; // {value!r}",
                   f"inline constexpr std::uint64_t {name}_mantissa = {mantissa};",
                   f"inline constexpr int {name}_exponent = {exponent};"]
@@ -129,8 +169,7 @@ def cpp_header():
     lines.append("// Plain literals: a unit compiled with -fexec-charset=CP949 gets them in")
     lines.append("// code page 949, any other in UTF-8.")
     for name, text in texts.items():
-        literal = text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n")
-        lines.append(f'inline constexpr char {name}[] = "{literal}";')
+        lines.append(f'inline constexpr char {name}[] = {plain_literal(text)};')
     lines += ["", "// Their bytes in each encoding, byte for byte."]
     for name, text in texts.items():
         for suffix, encoding in ENCODINGS:
@@ -153,20 +192,109 @@ def cpp_header():
             lines.append(f"    {{{number}, {len(item.prompts)}, {{{prompts}}}, "
                          f"{view(f'{name_of[item.label]}_{suffix}')}}},")
         lines.append("};")
+    lines += plans_header()
     lines += ["", "} // namespace expected", ""]
+    return "\n".join(lines)
+
+
+OPERATION_NAMES = {"+": "add", "-": "subtract", "*": "multiply", "/": "divide", "min": "min",
+                   "max": "max"}
+
+
+def plans_header():
+    """The C++ lines of every item's formula as each evaluation plans it, and
+    of what IMPOSSIBLE says, for the exact reference to interpret."""
+    most_steps = max(len(item.formula.steps) for item in ITEMS.values())
+    lines = ["", "// Every item's formula as each evaluation takes its steps",
+             "// (tests/support/evaluations.py): the exact reference interprets them.",
+             "enum class Evaluation { " + ", ".join(EVALUATIONS) + " };",
+             f"inline constexpr int evaluation_count = {len(EVALUATIONS)};",
+             "inline constexpr const char* evaluation_names[] = {"
+             + ", ".join(f'"{description}"' for description, _ in EVALUATIONS.values()) + "};",
+             "enum class Operation { " + ", ".join(OPERATION_NAMES.values()) + " };",
+             "// An input by its index, an earlier step by its index, or a constant,",
+             "// +-mantissa * 2^exponent with an odd mantissa (0 as 0).",
+             "struct Operand {", "    enum Kind { input, step, constant } kind;", "    int index;",
+             "    bool negative;", "    std::uint64_t mantissa;", "    int exponent;", "};",
+             "// A step's exact result rounded to `bits` bits, or kept exact where 0.",
+             "struct Step {", "    Operation operation;", "    Operand left, right;",
+             "    int bits;", "};",
+             f"inline constexpr int steps_max = {most_steps};",
+             "struct Plan {", "    int item;", "    Evaluation evaluation;", "    int input_count;",
+             "    int step_count;", "    Step steps[steps_max];", "};",
+             "inline constexpr Plan plans[] = {"]
+    for number, item in ITEMS.items():
+        formula = item.formula
+        for evaluation in EVALUATIONS:
+            planned = plan(formula, evaluation)
+            made = {step.name: index for index, step in enumerate(planned)}
+
+            def operand(value):
+                if isinstance(value, str):
+                    if value in formula.inputs:
+                        return f"{{Operand::input, {formula.inputs.index(value)}, false, 0, 0}}"
+                    return f"{{Operand::step, {made[value]}, false, 0, 0}}"
+                negative, mantissa, exponent = odd_parts(value)
+                return (f"{{Operand::constant, 0, {str(negative).lower()}, {mantissa}u, "
+                        f"{exponent}}} /* {value!r} */")
+
+            steps = ", ".join(
+                f"{{Operation::{OPERATION_NAMES[step.operation]}, {operand(step.left)}, "
+                f"{operand(step.right)}, {step.bits or 0}}}" for step in planned)
+            lines.append(f"    {{{number}, Evaluation::{evaluation}, {len(formula.inputs)}, "
+                         f"{len(planned)}, {{{steps}}}}},")
+    lines += ["};", "", "inline constexpr int inputs_max = "
+              f"{max(len(item.formula.inputs) for item in ITEMS.values())};", "",
+              "// What the formulas make impossible, with the reason: the property",
+              "// (\"tie\", \"digits\" or \"double\"), the item, and the evaluation, or -1 for",
+              "// the result itself; from IMPOSSIBLE, and from the formulas' shapes.",
+              "struct Impossible {", "    const char* property;", "    int item;",
+              "    int evaluation;", "    const char* reason;", "};",
+              "inline constexpr Impossible impossible[] = {"]
+    evaluation_index = {name: index for index, name in enumerate(EVALUATIONS)}
+    for number in ITEMS:
+        for property_name in PROPERTIES:
+            for evaluation in [None] if property_name == "tie" else FORBIDDEN:
+                reason = impossible(property_name, number, evaluation)
+                if reason is not None:
+                    index = -1 if evaluation is None else evaluation_index[evaluation]
+                    lines.append(f'    {{"{property_name}", {number}, {index}, '
+                                 f'{plain_literal(reason)}}},')
+    lines += ['    {"", 0, 0, ""}, // none', "};"]
+    return lines
+
+
+def program_header():
+    """The C++ tests' call of the program's function of each calculating
+    item, by the item's number, with the numbers read at its prompts."""
+    lines = ["// Written by tests/support/texts.py, from its items: edit them there.",
+             "#pragma once", "", "#include <cstdint>", "#include <cstdlib>", "",
+             "#include \"visibility.hpp\"", "", "namespace expected {", "",
+             "inline double program_result(int item, const std::int32_t* inputs) {",
+             "    switch (item) {"]
+    for number, item in ITEMS.items():
+        arguments = ", ".join(f"inputs[{i}]" for i in range(len(item.formula.inputs)))
+        lines.append(f"    case {number}: return {item.formula.function}({arguments});")
+    lines += ["    }", "    std::abort();", "}", "", "} // namespace expected", ""]
     return "\n".join(lines)
 
 
 ENCODINGS = (("utf8", "utf-8"), ("cp949", "cp949"))
 
 
-if __name__ == "__main__":
-    header = cpp_header()
+def write_header(path, header):
     try:
-        with open(sys.argv[1]) as existing:
+        with open(path) as existing:
             unchanged = existing.read() == header
     except OSError:
         unchanged = False
     if not unchanged:  # an unchanged header rebuilds nothing
-        with open(sys.argv[1], "w") as out:
+        with open(path, "w") as out:
             out.write(header)
+
+
+if __name__ == "__main__":
+    # texts.py HEADER [PROGRAM_HEADER]
+    write_header(sys.argv[1], cpp_header())
+    if len(sys.argv) > 2:
+        write_header(sys.argv[2], program_header())

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes every tests/sessions/NAME.out from its NAME.in through the tests'
 own session model, never through the program: after a deliberate change of a
-text, of the dialogue or of the model's constants, run it and review the
-change with git diff. The inputs that the tests' module makes (the "any other
-number" selections, and the cases chosen for a property of the formula) are
-written from it first, and the docs' examples after the transcripts. Each
+text, of the dialogue, of the model's constants or of a formula, run it and
+review the change with git diff. The inputs that the tests' module makes (the
+"any other number" selections, the cases chosen for a property of the
+formula, the random requests) are written from it first, and the docs'
+examples after the transcripts; an input whose property the model now rules
+out is removed with its transcript, and the reason is printed. Each
 transcript that changes gets a line of what its session shows, its menus and
 results by item, before and after, and how it ends: "texts only" where every
 result is what it was, "results changed" with their count by item where some
@@ -17,34 +19,69 @@ are not, and CHANGED MEANING where the session itself is another.
         too), and in the docs' commands and sessions, as the model now reads them;
         then run it plainly for the transcripts
 """
+import random
 import re
 import sys
 from pathlib import Path
 
 import doc_examples
-from chosen_cases import strict_cases, tie_case
-from session_model import Session, expected_output, renumbered, shape_of
-from texts import DISTANCE_ITEM, ITEMS, MENU, OTHER_SELECTIONS, QUIT_LINE, line_of
+from chosen_cases import Retired, strict_cases, tie_case, tie_cases
+from session_model import INT32_MAX, INT32_MIN, Session, expected_output, renumbered, shape_of
+from texts import (CAMOUFLAGE_DIVISOR, CAMOUFLAGE_PROMPT, DISTANCE_ITEM, ITEMS, MENU,
+                   OTHER_SELECTIONS, QUIT_LINE, SIGHT_PROMPT, line_of)
 
 SESSIONS = Path(__file__).resolve().parent.parent / "sessions"
 UPDATE = "tests/support/update_transcripts.py"
 
 
 def distance_requests(cases):
-    """Item 1 for each (sight, camouflage), a number a line, then the quit item."""
+    """Item 1 for each (sight, camouflage), a number a line, then the quit
+    item; Retired as it is, where the model rules the cases out."""
+    if isinstance(cases, Retired):
+        return cases
     return b"".join(line_of(DISTANCE_ITEM) + line_of(sight) + line_of(camouflage)
                     for sight, camouflage in cases) + QUIT_LINE
 
 
-# Inputs written from the tests' module rather than by hand.
-GENERATED_INPUTS = {
-    # Every number that is neither an item nor the quit item shows the menu again.
-    "other_selections.in": b"".join(line_of(n) for n in OTHER_SELECTIONS) + QUIT_LINE,
-    # A distance that is an exact tie at six decimals, rounded away from zero.
-    "distance_tie.in": distance_requests([tie_case()]),
-    # Distances whose digits only each step rounded to binary64 in its order gives.
-    "distance_strict_binary64.in": distance_requests(strict_cases()),
-}
+# What a number at each prompt is in everyday play; a new prompt's numbers
+# are taken from -1000 to 1000.
+EVERYDAY = {SIGHT_PROMPT: (0, 1000), CAMOUFLAGE_PROMPT: (0, int(CAMOUFLAGE_DIVISOR))}
+
+
+def random_requests(count=2000, seed=20261222):
+    """`count` requests, a line each, of every calculating item alike: everyday
+    numbers, any 32-bit numbers, and for the distance exact ties, where the
+    model allows them (any numbers where it does not); then the quit item."""
+    chance = random.Random(seed)
+    ties = iter(tie_cases(count // 3))
+    typed = []
+    for _ in range(count):
+        item = chance.choice(sorted(ITEMS))
+        prompts = ITEMS[item].prompts
+        kind = chance.randrange(3)
+        numbers = next(ties, None) if kind == 2 and item == DISTANCE_ITEM else None
+        if kind == 0:
+            numbers = [chance.randint(*EVERYDAY.get(prompt, (-1000, 1000))) for prompt in prompts]
+        elif numbers is None:
+            numbers = [chance.randint(INT32_MIN, INT32_MAX) for _ in prompts]
+        typed.append(line_of(item, *numbers))
+    return b"".join(typed) + QUIT_LINE
+
+
+def generated_inputs():
+    """The inputs written from the tests' model rather than by hand, by
+    name: their bytes, or Retired where the model rules out what they show."""
+    return {
+        # Every number that is neither an item nor the quit item shows the menu again.
+        "other_selections.in": b"".join(line_of(n) for n in OTHER_SELECTIONS) + QUIT_LINE,
+        # A distance that is an exact tie at six decimals, rounded away from zero.
+        "distance_tie.in": distance_requests(tie if isinstance(tie := tie_case(), Retired)
+                                             else [tie]),
+        # Distances whose digits only each step rounded to binary64 in its order gives.
+        "distance_strict_binary64.in": distance_requests(strict_cases()),
+        # About 2,000 requests of every item, aimed where the model is.
+        "random_requests.in": random_requests(),
+    }
 
 
 def main():
@@ -57,9 +94,19 @@ def main():
         sys.exit(__doc__)
 
     stale = []
-    for name, typed in GENERATED_INPUTS.items():
+    for name, typed in generated_inputs().items():
         path = SESSIONS / name
-        if path.read_bytes() != typed:
+        if isinstance(typed, Retired):
+            transcript = path.with_suffix(".out")
+            if path.exists() or transcript.exists():
+                stale.append(f"{path.relative_to(SESSIONS.parent.parent)}: retired by the tests' "
+                             f"model, which rules out what it shows ({typed.reason})")
+                if not check:
+                    path.unlink(missing_ok=True)
+                    transcript.unlink(missing_ok=True)
+                    print(f"{name}: retired with its transcript: {typed.reason}")
+            continue
+        if not path.exists() or path.read_bytes() != typed:
             stale.append(f"{path.relative_to(SESSIONS.parent.parent)}: not what the tests' module "
                          f"makes of it")
             if not check:

@@ -1,5 +1,7 @@
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "result_format.hpp"
 #include "support/exact_reference.hpp"
+#include "support/program_items.hpp"
 #include "support/texts.hpp"
 #include "visibility.hpp"
 
@@ -84,33 +87,54 @@ TEST(DetectionDistance, GivesTheSightWithoutCamouflageAndTheFloorWithAWholeShare
     }
 }
 
-// The orders and formats of evaluation that the build must keep out, by name.
-struct Alternative {
-    exact::Evaluation how;
-    const char* name;
-};
-constexpr Alternative alternatives[] = {
-    {exact::Evaluation::fused, "a fused multiply-add"},
-    {exact::Evaluation::extended, "the x87's extended intermediates"},
-    {exact::Evaluation::multiplied_first, "multiplying first"},
-};
+using Case = std::array<std::int32_t, expected::inputs_max>;
 
-// Returns the first everyday pair, row by row, whose double `how` changes.
-std::optional<Inputs> first_returning_another_double(exact::Evaluation how) {
-    for (std::int32_t sight = expected::distance_sight_floor + 1;
-         sight <= expected::distance_sight_floor + 1000; ++sight) {
-        for (std::int32_t camouflage = 1; camouflage <= 100; ++camouflage) {
-            if (exact_distance(sight, camouflage) != exact_distance(sight, camouflage, how)) {
-                return Inputs{sight, camouflage};
-            }
-        }
-    }
-    return std::nullopt;
+std::string shown(const expected::Item& item, const Case& inputs) {
+    std::string text = "item " + std::to_string(item.number) + " on";
+    for (std::size_t i = 0; i < item.prompt_count; ++i) text += " " + std::to_string(inputs[i]);
+    return text;
 }
 
-// Returns the first of a fixed series of large pairs whose printed digits
+const char* name_of(exact::Evaluation how) {
+    return expected::evaluation_names[static_cast<int>(how)];
+}
+
+const char* impossible(const char* property, int item, exact::Evaluation how) {
+    return exact::impossible(property, item, static_cast<int>(how));
+}
+
+bool same(exact::Rounded a, exact::Rounded b) {
+    return a.negative == b.negative && a.mantissa == b.mantissa && a.exponent == b.exponent;
+}
+
+// Returns the first everyday case, row by row, whose double `how` changes:
+// the first number from the distance's floor to a thousand above it, each
+// other from 1 to the camouflage's divisor.
+std::optional<Case> first_returning_another_double(const expected::Item& item,
+                                                   exact::Evaluation how) {
+    const std::int32_t first_low = expected::distance_sight_floor + 1;
+    const auto other_high = static_cast<std::int32_t>(expected::camouflage_divisor);
+    Case c{};
+    c.fill(1);
+    c[0] = first_low;
+    for (;;) {
+        if (!same(exact::result(item.number, c.data()),
+                  exact::result(item.number, c.data(), how))) {
+            return c;
+        }
+        std::size_t i = item.prompt_count - 1; // the next case, the last number first
+        while (i > 0 && c[i] == other_high) c[i--] = 1;
+        if (i > 0) {
+            ++c[i];
+        } else if (++c[0] > first_low + 1000) {
+            return std::nullopt;
+        }
+    }
+}
+
+// Returns the first of a fixed series of large cases whose printed digits
 // `how` changes.
-std::optional<Inputs> first_printing_other_digits(exact::Evaluation how) {
+std::optional<Case> first_printing_other_digits(const expected::Item& item, exact::Evaluation how) {
     std::uint64_t state = 0x5167'4c61'6c63;
     const auto next = [&state](std::int32_t low, std::int32_t high) {
         state = state * 6364136223846793005u + 1442695040888963407u; // Knuth's MMIX LCG
@@ -118,39 +142,80 @@ std::optional<Inputs> first_printing_other_digits(exact::Evaluation how) {
                static_cast<std::int32_t>((state >> 33) % static_cast<std::uint64_t>(high - low));
     };
     for (int tries = 0; tries < 100000; ++tries) {
-        const Inputs c = {next(100000, 10000000), next(100000, 10000000)};
-        if (exact::distance_string(c.sight, c.camouflage) !=
-            exact::distance_string(c.sight, c.camouflage, how)) {
+        Case c{};
+        for (std::int32_t& input : c) input = next(100000, 10000000);
+        if (exact::result_string(item.number, c.data()) !=
+            exact::result_string(item.number, c.data(), how)) {
             return c;
         }
     }
     return std::nullopt;
 }
 
-TEST(DetectionDistance, ReturnsEachStepRoundedInItsOrderWhereOtherOrdersDiffer) {
-    for (const Alternative& alternative : alternatives) {
-        const std::optional<Inputs> found = first_returning_another_double(alternative.how);
-        ASSERT_TRUE(found) << "choose a new case: no everyday pair returns another double under "
-                           << alternative.name << "; widen first_returning_another_double";
-        EXPECT_EQ(detection_distance(found->sight, found->camouflage),
-                  exact_distance(found->sight, found->camouflage))
-            << "sight " << found->sight << ", camouflage " << found->camouflage << ", where "
-            << alternative.name << " would give "
-            << exact_distance(found->sight, found->camouflage, alternative.how);
+constexpr auto forbidden = [] {
+    std::array<exact::Evaluation, expected::evaluation_count - 1> all{};
+    for (std::size_t i = 1; i <= all.size(); ++i) all[i - 1] = static_cast<exact::Evaluation>(i);
+    return all;
+}();
+
+// For each evaluation that the build must keep out, the first case of each
+// item that `search` finds where `property` (another double, other digits)
+// holds, each checked with `check`: some item must have one, unless the
+// tests' model says why every item cannot; and none where it says one cannot.
+template <typename Search, typename Check>
+void expect_told_apart(const char* property, Search search, Check check, const char* widen) {
+    for (const exact::Evaluation how : forbidden) {
+        bool told = false;
+        std::string untold;
+        for (const expected::Item& item : expected::items_utf8) {
+            const std::optional<Case> found = search(item, how);
+            const char* const reason = impossible(property, item.number, how);
+            if (found) {
+                told = true;
+                EXPECT_EQ(reason, nullptr)
+                    << "the tests' model says that " << name_of(how) << " gives no " << property
+                    << " of item " << item.number << " (" << reason << "), yet it does for "
+                    << shown(item, *found)
+                    << ": mend or remove that reason in IMPOSSIBLE in tests/support/texts.py";
+                check(item, *found, how);
+            } else if (reason == nullptr) {
+                untold += " " + std::to_string(item.number);
+            } else {
+                testing::Test::RecordProperty(std::string(property) + " of item " +
+                                                  std::to_string(item.number) + " under " +
+                                                  name_of(how),
+                                              std::string("impossible: ") + reason);
+            }
+        }
+        EXPECT_TRUE(told || untold.empty())
+            << "choose a new case: no case of items" << untold << " gives another " << property
+            << " under " << name_of(how) << "; widen " << widen
+            << ", or, where a formula cannot, say why in IMPOSSIBLE in tests/support/texts.py";
     }
 }
 
-TEST(DetectionDistance, PrintsTheDigitsOfEachStepInItsOrderWhereOtherOrdersDiffer) {
-    for (const Alternative& alternative : alternatives) {
-        const std::optional<Inputs> found = first_printing_other_digits(alternative.how);
-        ASSERT_TRUE(found) << "choose a new case: no pair of the series prints other digits under "
-                           << alternative.name << "; widen first_printing_other_digits";
-        EXPECT_EQ(printed(detection_distance(found->sight, found->camouflage)),
-                  exact::distance_string(found->sight, found->camouflage))
-            << "sight " << found->sight << ", camouflage " << found->camouflage << ", where "
-            << alternative.name << " would print "
-            << exact::distance_string(found->sight, found->camouflage, alternative.how);
-    }
+TEST(Formulas, ReturnEachStepRoundedInItsOrderWhereOtherEvaluationsDiffer) {
+    expect_told_apart(
+        "double", first_returning_another_double,
+        [](const expected::Item& item, const Case& c, exact::Evaluation how) {
+            EXPECT_EQ(expected::program_result(item.number, c.data()),
+                      as_double(exact::result(item.number, c.data())))
+                << shown(item, c) << ", where " << name_of(how) << " would give "
+                << as_double(exact::result(item.number, c.data(), how));
+        },
+        "first_returning_another_double");
+}
+
+TEST(Formulas, PrintTheDigitsOfEachStepInItsOrderWhereOtherEvaluationsDiffer) {
+    expect_told_apart(
+        "digits", first_printing_other_digits,
+        [](const expected::Item& item, const Case& c, exact::Evaluation how) {
+            EXPECT_EQ(printed(expected::program_result(item.number, c.data())),
+                      exact::result_string(item.number, c.data()))
+                << shown(item, c) << ", where " << name_of(how) << " would print "
+                << exact::result_string(item.number, c.data(), how);
+        },
+        "first_printing_other_digits");
 }
 
 // mingw-w64's fma is no oracle: it is not rounded once (its bug 848).
@@ -159,39 +224,109 @@ constexpr bool machine_fma_rounds_once = false;
 #else
 constexpr bool machine_fma_rounds_once = true;
 #endif
+constexpr bool machine_has_extended = std::numeric_limits<long double>::digits == 64; // the x87's
 
-TEST(ExactReference, EvaluatesTheOtherOrdersAsTheMachineDoes) {
-    // Each alternative against the machine's own: a fused multiply-add by
-    // std::fma where that rounds once, multiplying first in doubles, and the
-    // extended format where long double is the x87's.
+// Returns `plan` on `inputs` as the machine evaluates it: binary64 steps in
+// doubles, extended ones in long double where that is the x87's format, and
+// a product kept exact fused into the sum that takes it by std::fma where
+// that rounds once; nullopt where the machine has no such evaluation.
+std::optional<double> machine_result(const expected::Plan& plan, const std::int32_t* inputs) {
+    long double made[expected::steps_max] = {};
+    const expected::Step* kept[expected::steps_max] = {};
+    const auto value_of = [&](const expected::Operand& operand) -> long double {
+        switch (operand.kind) {
+        case expected::Operand::input: return inputs[operand.index];
+        case expected::Operand::step: return made[operand.index];
+        case expected::Operand::constant: break;
+        }
+        const long double magnitude =
+            std::ldexp(static_cast<long double>(operand.mantissa), operand.exponent);
+        return operand.negative ? -magnitude : magnitude;
+    };
+    for (int i = 0; i < plan.step_count; ++i) {
+        const expected::Step& step = plan.steps[i];
+        const long double left = value_of(step.left), right = value_of(step.right);
+        if (step.bits == 0) { // a product, fused into the step that takes it
+            kept[i] = &step;
+            continue;
+        }
+        const expected::Operand& fused_operand =
+            step.right.kind == expected::Operand::step && kept[step.right.index] != nullptr
+                ? step.right
+                : step.left;
+        if (fused_operand.kind == expected::Operand::step && kept[fused_operand.index] != nullptr) {
+            if (!machine_fma_rounds_once || step.bits != exact::binary64_bits) return std::nullopt;
+            const expected::Step& product = *kept[fused_operand.index];
+            const auto a = static_cast<double>(value_of(product.left));
+            const auto b = static_cast<double>(value_of(product.right));
+            const bool right_fused = &fused_operand == &step.right;
+            const auto other = static_cast<double>(right_fused ? left : right);
+            if (step.operation == expected::Operation::add) {
+                made[i] = std::fma(a, b, other);
+            } else if (right_fused) {
+                made[i] = std::fma(-a, b, other);
+            } else {
+                made[i] = std::fma(a, b, -other);
+            }
+            continue;
+        }
+        const auto in_double = [&](auto operation) -> long double {
+            if (step.bits == exact::binary64_bits) {
+                return operation(static_cast<double>(left), static_cast<double>(right));
+            }
+            return operation(left, right);
+        };
+        if (step.bits != exact::binary64_bits && !machine_has_extended) return std::nullopt;
+        switch (step.operation) {
+        case expected::Operation::add:
+            made[i] = in_double([](auto a, auto b) { return a + b; });
+            break;
+        case expected::Operation::subtract:
+            made[i] = in_double([](auto a, auto b) { return a - b; });
+            break;
+        case expected::Operation::multiply:
+            made[i] = in_double([](auto a, auto b) { return a * b; });
+            break;
+        case expected::Operation::divide:
+            made[i] = in_double([](auto a, auto b) { return a / b; });
+            break;
+        case expected::Operation::min:
+            made[i] = in_double([](auto a, auto b) { return b < a ? b : a; });
+            break;
+        case expected::Operation::max:
+            made[i] = in_double([](auto a, auto b) { return a < b ? b : a; });
+            break;
+        }
+    }
+    return static_cast<double>(made[plan.step_count - 1]);
+}
+
+TEST(ExactReference, EvaluatesEveryPlanAsTheMachineDoes) {
+    // Each plan against the machine's own arithmetic, on large and everyday
+    // inputs: the program's order, and every evaluation the machine has.
     std::uint64_t state = 0x7369'6768'74;
     const auto any = [&state] {
         state = state * 6364136223846793005u + 1442695040888963407u;
         return static_cast<std::int32_t>(state >> 32);
     };
-    for (int i = 0; i < 20000; ++i) {
-        const std::int32_t sight = i % 2 == 0 ? any() : any() % 100000;
-        const std::int32_t camouflage = i % 3 == 0 ? any() : any() % 1000;
-        const auto above =
-            static_cast<double>(std::int64_t{sight} - expected::distance_sight_floor);
-        const double share = camouflage / expected::camouflage_divisor;
-        if constexpr (machine_fma_rounds_once) {
-            EXPECT_EQ(exact_distance(sight, camouflage, exact::Evaluation::fused),
-                      std::fma(-share, above, sight))
-                << sight << ", " << camouflage;
-        }
-        EXPECT_EQ(exact_distance(sight, camouflage, exact::Evaluation::multiplied_first),
-                  sight - camouflage * above / expected::camouflage_divisor)
-            << sight << ", " << camouflage;
-        if constexpr (std::numeric_limits<long double>::digits == 64) { // the x87's format
-            const long double wide_share =
-                static_cast<long double>(camouflage) / expected::camouflage_divisor;
-            const auto wide = static_cast<long double>(sight) - wide_share * above;
-            EXPECT_EQ(exact_distance(sight, camouflage, exact::Evaluation::extended),
-                      static_cast<double>(wide))
-                << sight << ", " << camouflage;
+    int compared = 0;
+    for (const expected::Plan& plan : expected::plans) {
+        for (int i = 0; i < 20000; ++i) {
+            Case c{};
+            for (std::size_t k = 0; k < static_cast<std::size_t>(plan.input_count); ++k) {
+                c[k] = (static_cast<std::size_t>(i) + k) % 3 == 0
+                           ? any()
+                           : any() % (k == 0 ? 100000 : 1000);
+            }
+            const std::optional<double> machine = machine_result(plan, c.data());
+            if (!machine) break;
+            ++compared;
+            EXPECT_EQ(as_double(exact::result(plan, c.data())), *machine)
+                << name_of(plan.evaluation) << ", item " << plan.item << ", " << c[0] << ", "
+                << c[1];
         }
     }
+    EXPECT_GT(compared, 0);
 }
 
 constexpr std::int32_t bush_sights[] = {400, 51, 50, 40, 0, int32_min, int32_min + 49, int32_max};
