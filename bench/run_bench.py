@@ -5,14 +5,19 @@ Both programs read the same deterministic piped input and write to a file:
 1,000,000 requests for wall time and peak memory, 100,000 for instruction
 counts (callgrind: the same count on a busy machine), and "3" alone for
 start-up. Their outputs must agree byte for byte except on exact ties, which
-only the calculator rounds away from zero.
+only the calculator rounds away from zero. The measured programs run with an
+environment of their locale alone, since every variable costs the C
+library's start-up instructions: the counts repeat from any shell.
 
-    bench/run_bench.py BUILD_DIR
+    bench/run_bench.py BUILD_DIR                    prints the table
+    bench/run_bench.py BUILD_DIR --readme README.md  also writes it into the
+        README's benchmark, with the fast paths it was taken with
 """
 import os
 import platform
 import random
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -43,17 +48,22 @@ def write_requests(path, count):
 CP949, UTF8 = "ko_KR.EUC-KR", "C.UTF-8"
 
 
+def clean_environment(locale):
+    """What a measured program is given: its locale, and nothing else."""
+    return {"LC_ALL": locale}
+
+
 def run(program, source, sink):
     with open(source, "rb") as typed, open(sink, "wb") as written:
         subprocess.run([program], stdin=typed, stdout=written, check=True,
-                       env=dict(os.environ, LC_ALL=CP949))
+                       env=clean_environment(CP949))
 
 
 def instructions(program, source, locale=CP949):
     out = subprocess.run(
-        ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program],
+        [shutil.which("valgrind"), "--tool=callgrind", "--callgrind-out-file=/dev/null", program],
         stdin=open(source, "rb"), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-        env=dict(os.environ, LC_ALL=locale), check=True).stderr.decode()
+        env=clean_environment(locale), check=True).stderr.decode()
     return int(re.search(r"Collected : (\d+)", out).group(1))
 
 
@@ -73,7 +83,7 @@ def peak_rss_kib(program, source, scratch):
     with open(source, "rb") as typed:
         subprocess.run(["/usr/bin/time", "-o", str(report), "-f", "%M", program],
                        stdin=typed, stdout=subprocess.DEVNULL, check=True,
-                       env=dict(os.environ, LC_ALL="ko_KR.EUC-KR"))
+                       env=clean_environment(CP949))
     return int(report.read_text().split()[-1])
 
 
@@ -92,8 +102,44 @@ def check_agreement(ours, theirs):
     return mismatched
 
 
+FAST_PATHS = "Fast paths: "
+# Why each fast path can be off, by what the build says it is when on.
+FAST_PATH_CONDITIONS = {
+    "item 2's digits from twice its value, an integer":
+        "while the bush factor is a whole number of halves (is_whole_halves, src/visibility.hpp)",
+}
+
+
+def fast_paths_lines(cache):
+    """What the build's configuration says of the fast paths that rest on the
+    model's constants: the one line the README's benchmark carries, then, for
+    each fast path that is off, a line that says why."""
+    taken = re.search(r"^SIGHTCALC_FAST_PATHS:INTERNAL=(.*)$", cache, re.MULTILINE).group(1)
+    lines = [FAST_PATHS + taken]
+    for path, condition in FAST_PATH_CONDITIONS.items():
+        if path not in taken:
+            lines.append(f"Fast path off: {path}, taken only {condition}; these figures are "
+                         "without it.")
+    return lines
+
+
+def written_into_readme(readme, block):
+    """`readme`'s text with its benchmark's block, from the line after "Last
+    run, `scripts/bench.sh`:" to the table's last row, replaced by `block`."""
+    head, rest = readme.split("Last run, `scripts/bench.sh`:\n\n", 1)
+    lines = rest.split("\n")
+    end = max(i for i, line in enumerate(lines[:60]) if line.startswith("|")) + 1
+    return head + "Last run, `scripts/bench.sh`:\n\n" + block + "\n".join(lines[end:])
+
+
 def main():
-    build = Path(sys.argv[1]).resolve()
+    args = sys.argv[1:]
+    readme = None
+    if len(args) == 3 and args[1] == "--readme":
+        readme = Path(args[2])
+    elif len(args) != 1 or args[0].startswith("-"):
+        sys.exit(__doc__)
+    build = Path(args[0]).resolve()
     ours = build / "sightcalc"
     theirs = build / "bench" / "yardstick"
     # The inputs are made anew on every run, in a second or so: none is kept
@@ -147,23 +193,29 @@ def main():
             cpu = line.split(":", 1)[1].strip()
             break
     memory_gib = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30
-    print(f"Machine: {cpu}, {len(os.sched_getaffinity(0))} CPUs visible, {memory_gib:.0f} GiB, "
-          f"{platform.system()} {platform.release()}")
+    out = []
+    out.append(f"Machine: {cpu}, {len(os.sched_getaffinity(0))} CPUs visible, {memory_gib:.0f} GiB, "
+               f"{platform.system()} {platform.release()}")
     # The same commit gives other counts with another compiler or C library.
     cache = (build / "CMakeCache.txt").read_text()
     compiler = re.search(r"^CMAKE_CXX_COMPILER:\w+=(.*)$", cache, re.MULTILINE).group(1)
     version = subprocess.run([compiler, "--version"], capture_output=True, text=True).stdout
     libc, libc_version = platform.libc_ver()
-    print(f"Toolchain: {version.splitlines()[0]}, {libc} {libc_version}")
+    out.append(f"Toolchain: {version.splitlines()[0]}, {libc} {libc_version}")
+    out += fast_paths_lines(cache)
     if ties:
-        print(f"Outputs agree byte for byte but for {ties} lines, which differ only in their "
-              "last decimal, as exact ties do.\n")
+        out.append(f"Outputs agree byte for byte but for {ties} lines, which differ only in their "
+                   "last decimal, as exact ties do.")
     else:
-        print("Outputs agree byte for byte (everyday values give no exact ties).\n")
-    print("| measure | sightcalc | stdio yardstick | ratio |")
-    print("|---|---|---|---|")
-    for name, mine, yours, ratio, sense in rows:
-        print(f"| {name} | {mine} | {yours} | {ratio:.2f}x {sense} |")
+        out.append("Outputs agree byte for byte (everyday values give no exact ties).")
+    out += ["", "| measure | sightcalc | stdio yardstick | ratio |", "|---|---|---|---|"]
+    out += [f"| {name} | {mine} | {yours} | {ratio:.2f}x {sense} |"
+            for name, mine, yours, ratio, sense in rows]
+    print("\n".join(out))
+    if readme:
+        readme.write_text(written_into_readme(readme.read_text(encoding="utf-8"),
+                                              "\n".join(out) + "\n"), encoding="utf-8")
+        print(f"written into {readme}")
 
 
 if __name__ == "__main__":

@@ -203,6 +203,43 @@ MUTANTS = [
       "constexpr int extended_bits = 63;"),
     M("tests/differential/differential_test.cpp", "tie_magnitude(0x1p44, 0x1p46);",
       "tie_magnitude(0x1p50, 0x1p52);"),
+    # The evaluations derived from a formula's steps, the properties the
+    # model rules out, and what rests on them.
+    M("tests/support/evaluations.py", 'in (["+"], ["-"])}', 'in (["+"],)}'),
+    M("tests/support/evaluations.py", 'uses[0][1] == "*":', 'uses[0][1] == "+":'),
+    M("tests/support/evaluations.py", 'Planned(name, "*", left, 1 / float(right), BINARY64_BITS)',
+      'Planned(name, "/", left, float(right), BINARY64_BITS)'),
+    M("tests/support/evaluations.py", "[Planned(*step, EXTENDED_BITS) for step in formula.steps]",
+      "[Planned(*step, BINARY64_BITS) for step in formula.steps]"),
+    M("tests/support/evaluations.py", "(2 * rest == scale and whole % 2 == 1)", "(2 * rest == scale)"),
+    M("tests/support/evaluations.py", ".bit_length() - grid > BINARY64_BITS:",
+      ".bit_length() - grid > BINARY64_BITS + 20:"),
+    M("tests/support/texts.py", "IMPOSSIBLE.get((property_name, item, evaluation)) or IMPOSSIBLE.get(\n        (property_name, item))",
+      "IMPOSSIBLE.get((property_name, item, evaluation))"),
+    M("tests/support/update_transcripts.py", "                    path.unlink(missing_ok=True)\n", ""),
+    M("tests/support/chosen_cases.py", '                raise _refuted("exact tie", reason, case)\n',
+      "                pass\n"),
+    M("tests/support/update_transcripts.py", '        "random_requests.in": random_requests(),\n', ""),
+    M("tests/support/exact_reference.hpp", "case expected::Operation::min: exact = less(right, left) ? right : left;",
+      "case expected::Operation::min: exact = less(left, right) ? right : left;"),
+    # The double comparison is what sees a forbidden build where no printed
+    # digit can differ: the camouflage counted from 0 to 100 in the program
+    # and the model, and the divisor's reciprocal in the program alone.
+    M("tests/support/printed_check.hpp", "    if (!same_double) {", "    if (false) {",
+      command="sed -i 's|static_cast<Step>(camouflage) / camouflage_divisor|"
+              "static_cast<Step>(camouflage < 0 ? 0 : camouflage > 100 ? 100 : camouflage) * "
+              "(1 / camouflage_divisor)|' src/visibility.cpp && "
+              "sed -i 's|    (\"share\", \"/\", \"camouflage\", CAMOUFLAGE_DIVISOR),|"
+              "    (\"floored\", \"max\", \"camouflage\", 0), (\"counted\", \"min\", \"floored\", 100), "
+              "(\"share\", \"/\", \"counted\", CAMOUFLAGE_DIVISOR),|' tests/support/texts.py && "
+              "cmake --preset check >/dev/null && cmake --build --preset check >/dev/null && "
+              "build/check/tests/differential_test | grep -q 'MISMATCH item 1 on .*: returned'"),
+    # The fast paths that the constants allow, named by the build and the README.
+    M("CMakeLists.txt", "unset(SIGHTCALC_BUSH_FROM_HALVES CACHE)\n", "\n"),
+    M("CMakeLists.txt", "set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/visibility.hpp)\n", "\n"),
+    M("CMakeLists.txt", "  set(fast_paths \"item 2's digits from twice its value, an integer\")",
+      "  set(fast_paths \"item 2's digits from its halves\")"),
+    M("CMakeLists.txt", "  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS tests/support/evaluations.py)\n", "\n"),
     # The streams.
     M("src/streams.cpp", "if (!source.ended && !source.refill(source)) {",
       "if (!source.refill(source)) {"),
@@ -378,12 +415,12 @@ MUTANTS = [
     # A fault with a command, run on a commit that lacks it.
     M("scripts/mutants.py", '    git(tree, "commit", "-q", "-a", "-m", "mutant")\n', "\n"),
     # The fake machine of check.sh's rules lacks a tool that a suite needs.
-    M("tests/scripts_test.py", '"git", "lintian", "fakeroot"]', '"git", "fakeroot"]'),
+    M("tests/scripts_test.py", '.read_text().replace("\\\\\\n", " ")', '.read_text()'),
     # Every script's options: --help answered before any work, an unknown
     # option refused, by the one helper and by each script that takes it.
     M("scripts/lib.sh", "      -h | --help) script_usage; exit 0 ;;", "      -h | --help) ;;"),
     M("scripts/lib.sh", "      -*) [[ $known == *\" $word \"* ]] && continue", "      -*) continue"),
-    M("scripts/bench.sh", "take_options \"\" 0 \"$@\"\n", "\n"),
+    M("scripts/bench.sh", "take_options --readme 0 \"$@\"\n", "\n"),
     M("scripts/mutants.py", "    if \"--help\" in args or \"-h\" in args:", "    if False:"),
     M("scripts/lib.sh", "/usr/lib/wine/wineserver /usr/lib/wine/wineserver32 \\\n",
       "/usr/lib/wine/wineserver \\\n"),

@@ -34,6 +34,37 @@ class GeneratedHeader(unittest.TestCase):
             self.assertIn('pause_prompt[] = "다음";', header, "the header kept the old text")
             self.assertIn(TEST_OBJECT, again, "the test that includes the header was not rebuilt")
 
+            # The evaluations' module is the header's source too.
+            evaluations = tree / "tests" / "support" / "evaluations.py"
+            old = '"fused": ("a fused multiply-add",'
+            self.assertIn(old, evaluations.read_text(), "the case's text has moved")
+            evaluations.write_text(evaluations.read_text().replace(old, '"fused": ("an FMA",'))
+            subprocess.run(["ninja", "-C", build, TEST_OBJECT], check=True, capture_output=True)
+            header = (build / "expected" / "support" / "texts.hpp").read_text(encoding="utf-8")
+            self.assertIn('"an FMA"', header, "the header kept the old plans")
+
+    def test_a_constant_that_turns_a_fast_path_off_is_named_by_the_next_build(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            tree = Path(scratch) / "tree"
+            shutil.copytree(ROOT / "src", tree / "src")
+            # The program's build alone, from its own list.
+            (tree / "CMakeLists.txt").write_text(
+                (ROOT / "CMakeLists.txt").read_text().split("include(packaging/packaging.cmake)")[0])
+            build = tree / "build"
+            subprocess.run(["cmake", "-S", tree, "-B", build, "-G", "Ninja"], check=True,
+                           capture_output=True)
+            cache = build / "CMakeCache.txt"
+            self.assertIn("SIGHTCALC_FAST_PATHS:INTERNAL=item 2's digits from twice its value",
+                          cache.read_text())
+            constants = tree / "src" / "visibility.hpp"
+            old = "bush_factor = 0.5;"
+            self.assertIn(old, constants.read_text(), "the case's constant has moved")
+            constants.write_text(constants.read_text().replace(old, "bush_factor = 0.6;"))
+            again = subprocess.run(["ninja", "-C", build, "sightcalc"], check=True,
+                                   capture_output=True, text=True).stdout
+            self.assertIn("Fast path off: item 2 formats its double", again)
+            self.assertIn("SIGHTCALC_FAST_PATHS:INTERNAL=none\n", cache.read_text())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -3,6 +3,7 @@ in a copy of the scripts whose suites are stubs, on a PATH that holds what a
 case says and an architecture that a stub dpkg gives; find_wineserver in fake
 roots laid out as each Debian release lays out wine."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -12,12 +13,25 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 
-# Every command that check.sh's suites require, as stubs; the lines that the
-# suites' own commands would print are not the rules' business.
-REQUIRED = ["cmake", "ninja", "g++", "python3", "clang++", "aarch64-linux-gnu-g++", "qemu-aarch64",
-            "s390x-linux-gnu-g++", "qemu-s390x", "i686-linux-gnu-g++",
-            "i686-w64-mingw32-g++-posix", "wine", "wineserver", "debootstrap", "dpkg-shlibdeps",
-            "git", "lintian", "fakeroot"]
+
+def suite_requirements():
+    """Every requirement that check.sh's suite rows name (suite NAME
+    "REQUIREMENTS" COMMAND...), each once, in order."""
+    text = (ROOT / "scripts/check.sh").read_text().replace("\\\n", " ")
+    found = []
+    for row in re.findall(r'^\s*suite\s+(?:"[^"]*"|\S+)\s+"([^"]*)"', text, flags=re.M):
+        found += [name for name in row.split() if name not in found]
+    return found
+
+
+# What no stub can stand for: root, a file of the host's, and what check.sh
+# finds out by building (libFuzzer, with the clang++ stub that it needs).
+NOT_STUBBED = {"root", "libbenchmark", "libFuzzer"}
+# Every command that check.sh's suites require, as stubs, taken from its
+# suite rows; the lines that the suites' own commands would print are not the
+# rules' business.
+REQUIRED = [name for name in suite_requirements()
+            if name not in NOT_STUBBED and not name.startswith("/")]
 # What the scripts themselves run, taken from the machine.
 REAL = ["bash", "mktemp", "rm", "dirname", "id", "sudo", "env", "chmod", "cat"]
 # A stub takes all its input, as the real command would (a pipe into a stub

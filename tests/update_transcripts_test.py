@@ -37,12 +37,31 @@ class UpdateTranscripts(unittest.TestCase):
         path.write_text(text.replace(before, after), encoding="utf-8")
 
     def set_constant(self, name, value):
-        """Gives the tests' constant `name` another `value`, whatever it holds now."""
+        """Gives the tests' constant `name` (a number, a text, a tuple)
+        another `value`, whatever it holds now."""
         path = self.tree / "tests/support/texts.py"
-        text, count = re.subn(f"^{name} = .*$", f"{name} = {value!r}",
+        text, count = re.subn(f"^{name} = .*$", lambda _: f"{name} = {value!r}",
                               path.read_text(encoding="utf-8"), flags=re.M)
-        self.assertEqual(count, 1, f"texts.py no longer sets {name} once")
+        self.assertEqual(count, 1, f"texts.py no longer sets {name} on one line")
         path.write_text(text, encoding="utf-8")
+
+    def extend_model(self, code):
+        """Runs `code` at the end of the copy's texts.py, as a change of the
+        model would leave it."""
+        path = self.tree / "tests/support/texts.py"
+        path.write_text(path.read_text(encoding="utf-8") + "\n" + code, encoding="utf-8")
+
+    def move_quit_item(self, new):
+        """Moves the copy's quit item to `new`, as recipe (b') does by hand:
+        its number, the menu's line, and an "any other number" in its place."""
+        old = texts.QUIT_ITEM
+        self.set_constant("QUIT_ITEM", new)
+        self.set_constant("MENU", texts.MENU.replace(f"\n{old}=", f"\n{new}="))
+        taken = set(texts.ITEMS) | {old, new}
+        free = next(n for n in range(max(taken) + 1, max(taken) + 100)
+                    if n not in texts.OTHER_SELECTIONS)
+        self.set_constant("OTHER_SELECTIONS", tuple(free if n == new else n
+                                                    for n in texts.OTHER_SELECTIONS))
 
     def update(self, *args, status=0):
         run = subprocess.run([sys.executable, TOOL, *args], cwd=self.tree, capture_output=True,
@@ -73,11 +92,12 @@ class UpdateTranscripts(unittest.TestCase):
         self.update("--check")
 
     def test_a_changed_text_alone_is_reported_as_texts_only(self):
-        self.edit("tests/support/texts.py", 'SIGHT_PROMPT = "본인시야:"', 'SIGHT_PROMPT = "시야:"')
+        prompt = texts.SIGHT_PROMPT[1:]
+        self.set_constant("SIGHT_PROMPT", prompt)
         said = self.update().stdout
         self.assertEqual(self.said_of(said, "bush.out"),
                          ["bush.out: texts only: 6 menus, results: 5 of item 2, ended by quit"])
-        self.assertIn("\n시야:", (self.tree / "README.md").read_text())
+        self.assertIn("\n" + prompt, (self.tree / "README.md").read_text())
 
     def test_a_new_session_and_a_changed_one_are_named_so(self):
         sessions = self.tree / "tests/sessions"
@@ -97,7 +117,8 @@ class UpdateTranscripts(unittest.TestCase):
         sessions = self.tree / "tests/sessions"
         forms = {"byte_order_mark.in": "bytes", "utf16_le.in": "utf-16-le", "utf16_be.in": "utf-16-be"}
         before = {name: (sessions / name).read_bytes() for name in forms}
-        self.update("--renumber", "3=4", "2=7")
+        moves = {texts.QUIT_ITEM: max(texts.ITEMS) + 2, texts.BUSH_ITEM: max(texts.ITEMS) + 5}
+        self.update("--renumber", *(f"{old}={new}" for old, new in moves.items()))
         for name, form in forms.items():
             with self.subTest(name):
                 after = (sessions / name).read_bytes()
@@ -107,7 +128,7 @@ class UpdateTranscripts(unittest.TestCase):
                 expected, last = b"", 0
                 read = as_read(before[name])
                 for start, end, value in Session(before[name]).selections:
-                    expected += read[last:start] + str({3: 4, 2: 7}.get(value, value)).encode()
+                    expected += read[last:start] + str(moves.get(value, value)).encode()
                     last = end
                 self.assertEqual(as_read(after), expected + read[last:])
                 self.assertNotEqual(after, before[name])
@@ -122,22 +143,56 @@ class UpdateTranscripts(unittest.TestCase):
 
     def test_renumber_types_the_new_number_in_the_docs_commands_and_sessions(self):
         # As the recipe moves the quit item: its number and the menu first.
-        self.edit("tests/support/texts.py", "QUIT_ITEM = 3", "QUIT_ITEM = 4")
-        self.edit("tests/support/texts.py", "3=끝내기", "4=끝내기")
-        self.edit("tests/support/texts.py", "OTHER_SELECTIONS = (0, 4,", "OTHER_SELECTIONS = (0, 5,")
-        self.update("--renumber", "3=4")
+        old, new = texts.QUIT_ITEM, max(texts.ITEMS) + 2
+        self.move_quit_item(new)
+        self.update("--renumber", f"{old}={new}")
         self.update()
+        selection = texts.MENU.rsplit("\n", 1)[-1]
         readme = (self.tree / "README.md").read_text()
-        self.assertIn(r"printf '1 400 30\n4\n' | build/release/sightcalc", readme)
-        self.assertIn("4=끝내기\n유형선택:4\n계속하려면", readme)
-        self.assertIn(r"printf '1 400 30\n4\n' | wine", (self.tree / "DEVELOPING.md").read_text())
+        self.assertIn(rf"printf '1 400 30\n{new}\n' | build/release/sightcalc", readme)
+        quit_line = texts.MENU.replace(f"\n{old}=", f"\n{new}=").rsplit("\n", 2)[-2]
+        self.assertIn(f"{quit_line}\n{selection}{new}\n{texts.PAUSE_PROMPT}", readme)
+        self.assertIn(rf"printf '1 400 30\n{new}\n' | wine", (self.tree / "DEVELOPING.md").read_text())
         for page in ("packaging/man/sightcalc.1", "packaging/man/ko/sightcalc.1"):
-            self.assertIn(r"printf \(aq1\en400\en30\en2\en400\en4\en\(aq",
+            self.assertIn(rf"printf \(aq1\en400\en30\en{texts.BUSH_ITEM}\en400\en{new}\en\(aq",
                           (self.tree / page).read_text())
         # Numbers typed at other prompts stay as they are.
-        self.assertIn("상대위장:30\n", readme)
-        self.assertEqual(re.findall(r"유형선택:(\d+)", readme), ["1", "4"])
+        self.assertIn(f"{texts.CAMOUFLAGE_PROMPT}30\n", readme)
+        self.assertEqual(re.findall(re.escape(selection) + r"(\d+)", readme),
+                         [str(texts.DISTANCE_ITEM), str(new)])
 
+    def test_a_formula_that_rules_out_ties_retires_their_transcripts_with_the_reason(self):
+        # The camouflage counted from 0 to 100, as a change of the distance's
+        # steps would make it, and the model saying what that rules out.
+        self.extend_model(
+            "_formula = ITEMS[DISTANCE_ITEM].formula\n"
+            "_counted = (('floored', 'max', _formula.inputs[1], 0),\n"
+            "            ('counted', 'min', 'floored', 100))\n"
+            "_formula.__init__(_formula.function, _formula.inputs, _counted + tuple(\n"
+            "    (name, operation, *('counted' if o == _formula.inputs[1] else o for o in operands))\n"
+            "    for name, operation, *operands in _formula.steps))\n"
+            "IMPOSSIBLE[('tie', DISTANCE_ITEM)] = 'no tie: whole hundredths'\n"
+            "IMPOSSIBLE[('digits', DISTANCE_ITEM)] = 'one digit: whole hundredths'\n")
+        sessions = self.tree / "tests/sessions"
+        said = self.update().stdout
+        for name, reason in (("distance_tie", "no tie"), ("distance_strict_binary64", "one digit")):
+            self.assertEqual(self.said_of(said, f"{name}.in"),
+                             [f"{name}.in: retired with its transcript: {reason}: whole hundredths"])
+            self.assertFalse((sessions / f"{name}.in").exists())
+            self.assertFalse((sessions / f"{name}.out").exists())
+        self.update("--check")
 
-if __name__ == "__main__":
-    unittest.main()
+    def test_a_reason_that_a_found_case_refutes_stops_the_update(self):
+        self.extend_model("IMPOSSIBLE[('tie', DISTANCE_ITEM)] = 'no tie, it says'\n")
+        run = self.update(status=1)
+        self.assertIn("IMPOSSIBLE says item 1 gives no exact tie (no tie, it says), yet", run.stderr)
+        self.assertTrue((self.tree / "tests/sessions/distance_tie.in").exists())
+
+    def test_a_changed_constant_writes_the_random_session_anew(self):
+        random_session = self.tree / "tests/sessions/random_requests.in"
+        before = random_session.read_bytes()
+        self.set_constant("DISTANCE_SIGHT_FLOOR", texts.DISTANCE_SIGHT_FLOOR - 10)
+        said = self.update().stdout
+        self.assertIn("random_requests.in: written from the tests' module", said)
+        self.assertNotEqual(random_session.read_bytes(), before)
+        self.update("--check")

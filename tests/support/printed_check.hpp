@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cinttypes>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -86,8 +87,10 @@ inline void check_result(std::atomic<std::uint64_t>& mismatches, int item,
         static std::mutex printing;
         if (mismatches.fetch_add(1) < 20) {
             const std::lock_guard<std::mutex> lock(printing);
-            std::printf("MISMATCH %s: returned %a, exact %s%" PRIu64 " * 2^%d\n", call, value,
-                        strict.negative ? "-" : "", strict.mantissa, strict.exponent);
+            const double exact_value =
+                std::ldexp(static_cast<double>(strict.mantissa), strict.exponent);
+            std::printf("MISMATCH %s: returned %a, exact %a\n", call, value,
+                        strict.negative ? -exact_value : exact_value);
         }
         return;
     }

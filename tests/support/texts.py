@@ -204,7 +204,9 @@ OPERATION_NAMES = {"+": "add", "-": "subtract", "*": "multiply", "/": "divide", 
 def plans_header():
     """The C++ lines of every item's formula as each evaluation plans it, and
     of what IMPOSSIBLE says, for the exact reference to interpret."""
-    most_steps = max(len(item.formula.steps) for item in ITEMS.values())
+    # Room for eight steps at least: the exact reference's own unit test
+    # takes a plan of every operation.
+    most_steps = max(8, *(len(item.formula.steps) for item in ITEMS.values()))
     lines = ["", "// Every item's formula as each evaluation takes its steps",
              "// (tests/support/evaluations.py): the exact reference interprets them.",
              "enum class Evaluation { " + ", ".join(EVALUATIONS) + " };",

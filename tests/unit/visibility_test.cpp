@@ -329,6 +329,36 @@ TEST(ExactReference, EvaluatesEveryPlanAsTheMachineDoes) {
     EXPECT_GT(compared, 0);
 }
 
+TEST(ExactReference, TakesEveryOperationAsTheMachineDoes) {
+    // A plan of every operation the tests' model writes steps with, the
+    // clamps among them, whatever today's formulas use: (clamp(a, 0, 100) +
+    // b) * 0.3, less b / 10, each step in binary64.
+    using expected::Operand;
+    using expected::Operation;
+    constexpr Operand a = {Operand::input, 0, false, 0, 0};
+    constexpr Operand b = {Operand::input, 1, false, 0, 0};
+    constexpr Operand zero = {Operand::constant, 0, false, 0, 0};
+    constexpr Operand hundred = {Operand::constant, 0, false, 25, 2};
+    constexpr Operand ten = {Operand::constant, 0, false, 5, 1};
+    constexpr Operand three_tenths = {Operand::constant, 0, false, 5404319552844595, -54};
+    const auto step = [](int index) { return Operand{Operand::step, index, false, 0, 0}; };
+    const expected::Plan plan = {
+        0, exact::Evaluation::strict, 2, 6,
+        {{Operation::max, a, zero, 53}, {Operation::min, step(0), hundred, 53},
+         {Operation::add, step(1), b, 53}, {Operation::multiply, step(2), three_tenths, 53},
+         {Operation::divide, b, ten, 53}, {Operation::subtract, step(3), step(4), 53}}};
+    ASSERT_EQ(std::ldexp(5404319552844595.0, -54), 0.3);
+    for (const std::int32_t first : {int32_min, -5, 0, 37, 100, 101, int32_max}) {
+        for (const std::int32_t second : {int32_min, -999, 0, 7, 123456789, int32_max}) {
+            const std::int32_t inputs[] = {first, second};
+            const double clamped = first < 0 ? 0.0 : first > 100 ? 100.0 : first;
+            EXPECT_EQ(as_double(exact::result(plan, inputs)),
+                      (clamped + second) * 0.3 - second / 10.0)
+                << first << ", " << second;
+        }
+    }
+}
+
 constexpr std::int32_t bush_sights[] = {400, 51, 50, 40, 0, int32_min, int32_min + 49, int32_max};
 
 TEST(CamouflagePerBush, ReturnsTheExactReferencesDouble) {

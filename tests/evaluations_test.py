@@ -1,0 +1,97 @@
+"""tests/support/evaluations.py on small formulas of its own: each evaluation
+that the build must keep out derives the plan it names, and every plan gives
+what exact arithmetic, rounded as the plan says, gives; the analyses that
+rule a property out hold where they say."""
+import random
+import unittest
+from fractions import Fraction
+
+from evaluations import (FORBIDDEN, Formula, derived_impossible, evaluate, exact_in_binary64, plan,
+                         rounded)
+
+# y - x / 10 * z: a quotient by a constant taken up by a product, and that
+# product taken up by a difference, as the distance's steps are.
+SHAPED = Formula("shaped", ("x", "y", "z"), (
+    ("tenth", "/", "x", 10.0),
+    ("scaled", "*", "tenth", "z"),
+    ("left", "-", "y", "scaled"),
+))
+CHANCE = random.Random(0x65766c)
+
+
+def some_inputs(count=3000):
+    return [(CHANCE.randint(-10**7, 10**7), CHANCE.randint(-2**31, 2**31 - 1),
+             CHANCE.randint(-10**6, 10**6)) for _ in range(count)]
+
+
+def binary64(value):
+    return Fraction(float(value))
+
+
+class Plans(unittest.TestCase):
+    def test_each_evaluation_gives_what_exact_arithmetic_gives_rounded_its_way(self):
+        # Each written out here as the build that it stands for computes.
+        expected = {
+            "strict": lambda x, y, z: float(y - binary64(binary64(Fraction(x) / 10) * z)),
+            "fused": lambda x, y, z: float(y - binary64(Fraction(x) / 10) * z),
+            "extended": lambda x, y, z: float(rounded(y - rounded(
+                rounded(Fraction(x) / 10, 64) * z, 64), 64)),
+            "multiplied_first": lambda x, y, z: float(y - binary64(binary64(x * z) / 10)),
+            "reciprocal": lambda x, y, z: float(y - binary64(binary64(x * binary64(
+                Fraction(1, 10))) * z)),
+        }
+        for name, exact in expected.items():
+            with self.subTest(name):
+                planned = plan(SHAPED, name)
+                differ = 0
+                for inputs in some_inputs():
+                    self.assertEqual(evaluate(planned, SHAPED.inputs, inputs), exact(*inputs),
+                                     f"{name} on {inputs}")
+                    differ += evaluate(planned, SHAPED.inputs, inputs) != SHAPED(*inputs)
+                # Each forbidden one is told apart from the program's order.
+                self.assertEqual(differ > 0, name != "strict", f"{name}: {differ} differ")
+
+    def test_a_step_that_two_others_take_is_left_as_it_is(self):
+        shared = Formula("shared", ("x", "y"), (
+            ("tenth", "/", "x", 10.0),
+            ("product", "*", "tenth", "y"),
+            ("sum", "+", "product", "tenth"),
+            ("twice", "+", "sum", "product"),
+        ))
+        for name in ("fused", "multiplied_first"):
+            with self.subTest(name):
+                self.assertEqual(plan(shared, name), shared.strict)
+
+
+class Analyses(unittest.TestCase):
+    def test_rounding_agrees_with_binary64_everywhere(self):
+        for _ in range(20000):
+            value = Fraction(CHANCE.randint(-10**30, 10**30), CHANCE.randint(1, 10**25))
+            self.assertEqual(rounded(value, 53), binary64(value), value)
+        # Ties go to the even neighbour: 2^53 + 1 and + 3 lie halfway.
+        self.assertEqual(rounded(Fraction(2**53 + 1), 53), 2**53)
+        self.assertEqual(rounded(Fraction(2**53 + 3), 53), 2**53 + 4)
+
+    def test_what_a_formulas_shape_rules_out_is_told_with_its_reason(self):
+        every, unshaped = set(FORBIDDEN), {"fused", "multiplied_first", "reciprocal"}
+        cases = [  # inputs, steps, exact in binary64, the evaluations ruled out
+            (("sight",), (("above", "-", "sight", 50), ("bush", "*", "above", 0.5)), True, every),
+            (("sight",), (("above", "-", "sight", 50), ("bush", "*", "above", 0.6)), False,
+             unshaped),
+            (("sight",), (("above", "-", "sight", 50), ("bush", "/", "above", 4.0)), True, every),
+            (("sight",), (("above", "-", "sight", 50), ("bush", "/", "above", 3.0)), False,
+             {"fused", "multiplied_first"}),
+            # 2^31 * 2^31 needs 62 bits.
+            (("a", "b"), (("product", "*", "a", "b"),), False, unshaped),
+            (("a", "b"), (("low", "max", "a", 0), ("sum", "+", "low", "b")), True, every),
+        ]
+        for inputs, steps, exact, ruled_out in cases:
+            with self.subTest(steps=steps):
+                formula = Formula("case", inputs, steps)
+                self.assertEqual(exact_in_binary64(formula), exact)
+                reasons = derived_impossible(formula)
+                self.assertEqual(set(reasons), ruled_out)
+                self.assertTrue(all("case" in reason for reason in reasons.values()), reasons)
+
+if __name__ == "__main__":
+    unittest.main()
