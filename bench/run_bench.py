@@ -10,6 +10,7 @@ environment of their locale alone, since every variable costs the C
 library's start-up instructions: the counts repeat from any shell.
 
     bench/run_bench.py BUILD_DIR                    prints the table
+    bench/run_bench.py BUILD_DIR --quick            a small one, to try the script
     bench/run_bench.py BUILD_DIR --readme README.md  also writes it into the
         README's benchmark, with the fast paths it was taken with
 """
@@ -22,14 +23,18 @@ import statistics
 import subprocess
 import sys
 import time
+from collections import namedtuple
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "support"))
 from texts import BUSH_ITEM, DISTANCE_ITEM, QUIT_LINE  # noqa: E402
 
-WALL_RUNS = 7
-START_RUNS = 41
-MEMORY_RUNS = 9
+# The table's sizes: requests in bulk and for the instruction counts, and the
+# runs that each median takes; --quick, for the suite that checks the script
+# itself, takes far fewer of each.
+Sizes = namedtuple("Sizes", "bulk counted wall_runs start_runs memory_runs")
+FULL = Sizes(1_000_000, 100_000, 7, 41, 9)
+QUICK = Sizes(20_000, 2_000, 1, 1, 1)
 
 
 def write_requests(path, count):
@@ -134,9 +139,11 @@ def written_into_readme(readme, block):
 
 def main():
     args = sys.argv[1:]
-    readme = None
+    readme, sizes = None, FULL
     if len(args) == 3 and args[1] == "--readme":
         readme = Path(args[2])
+    elif len(args) == 2 and args[1] == "--quick":
+        sizes = QUICK
     elif len(args) != 1 or args[0].startswith("-"):
         sys.exit(__doc__)
     build = Path(args[0]).resolve()
@@ -146,9 +153,9 @@ def main():
     # that a change of the texts or of this script would leave stale.
     scratch = build / "bench-data"
     scratch.mkdir(parents=True, exist_ok=True)
-    bulk, small, quit_only = scratch / "1m.txt", scratch / "100k.txt", scratch / "3.txt"
-    write_requests(bulk, 1_000_000)
-    write_requests(small, 100_000)
+    bulk, small, quit_only = scratch / "bulk.txt", scratch / "counted.txt", scratch / "3.txt"
+    write_requests(bulk, sizes.bulk)
+    write_requests(small, sizes.counted)
     quit_only.write_bytes(QUIT_LINE)
 
     run(ours, bulk, scratch / "ours.out")
@@ -158,13 +165,14 @@ def main():
     rows = []
     for name, locale in (("code page 949", CP949), ("UTF-8", UTF8)):
         a, b = instructions(ours, small, locale), instructions(theirs, small, locale)
-        rows.append((f"instructions, 100,000 requests, {name}", f"{a:,}", f"{b:,}", b / a, "fewer"))
+        rows.append((f"instructions, {sizes.counted:,} requests, {name}", f"{a:,}", f"{b:,}", b / a,
+                     "fewer"))
         a -= instructions(ours, quit_only, locale)
         b -= instructions(theirs, quit_only, locale)
-        rows.append((f"instructions a request, start-up taken off, {name}", f"{a / 100_000:.1f}",
-                     f"{b / 100_000:.1f}", b / a, "fewer"))
-    walls = wall_medians([ours, theirs], bulk, WALL_RUNS)
-    rows.append((f"wall time, 1,000,000 requests (median of {WALL_RUNS})",
+        rows.append((f"instructions a request, start-up taken off, {name}",
+                     f"{a / sizes.counted:.1f}", f"{b / sizes.counted:.1f}", b / a, "fewer"))
+    walls = wall_medians([ours, theirs], bulk, sizes.wall_runs)
+    rows.append((f"wall time, {sizes.bulk:,} requests (median of {sizes.wall_runs})",
                  f"{walls[ours] * 1e3:.1f} ms", f"{walls[theirs] * 1e3:.1f} ms",
                  walls[theirs] / walls[ours], "faster"))
     a, b = instructions(ours, quit_only), instructions(theirs, quit_only)
@@ -174,17 +182,17 @@ def main():
         a = instructions(static, quit_only)
         rows.append(("start-up instructions of the static program, input \"3\"", f"{a:,}", f"{b:,}",
                      a / b, "of the yardstick's"))
-    walls = wall_medians([ours, theirs], quit_only, START_RUNS)
-    rows.append((f"start-up wall time (median of {START_RUNS})", f"{walls[ours] * 1e3:.2f} ms",
+    walls = wall_medians([ours, theirs], quit_only, sizes.start_runs)
+    rows.append((f"start-up wall time (median of {sizes.start_runs})", f"{walls[ours] * 1e3:.2f} ms",
                  f"{walls[theirs] * 1e3:.2f} ms", walls[ours] / walls[theirs], "of the yardstick's"))
     # Peak memory varies by a page table or two from run to run: medians of
     # runs alternating between the two programs.
     peaks = {ours: [], theirs: []}
-    for _ in range(MEMORY_RUNS):
+    for _ in range(sizes.memory_runs):
         for program in peaks:
             peaks[program].append(peak_rss_kib(program, bulk, scratch))
     a, b = statistics.median(peaks[ours]), statistics.median(peaks[theirs])
-    rows.append((f"peak memory (max RSS), 1,000,000 requests (median of {MEMORY_RUNS})",
+    rows.append((f"peak memory (max RSS), {sizes.bulk:,} requests (median of {sizes.memory_runs})",
                  f"{a:,} KiB", f"{b:,} KiB", a / b, "of the yardstick's"))
 
     cpu = "unknown CPU"

@@ -3,9 +3,9 @@
 # transcripts against the tests' own session model, the fault script's
 # anchors, the native suite, the native suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a replay of the fuzz corpus, a build of the
-# benchmarks (not run: timings are not tests), the arm64 suite and the s390x
-# canary (big-endian) under qemu, the 32-bit x86 suite, the 32-bit Windows
-# suite under wine, the tarball's program in a Debian 11 root, and two builds
+# benchmarks and a quick run of the bench's script (its timings are no test),
+# the arm64 suite and the s390x canary (big-endian) under qemu, the 32-bit x86
+# suite, the 32-bit Windows suite under wine, the tarball's program in a Debian 11 root, and two builds
 # of the release packages that must come out byte for byte the same.
 #
 #   scripts/check.sh                 every suite; a skipped one fails the run
@@ -100,14 +100,18 @@ runs_i386=false
 suite transcripts "python3" python3 tests/support/update_transcripts.py --check
 suite "fault anchors" "python3" python3 scripts/mutants.py --list >/dev/null
 suite check "cmake ninja g++ python3" workflow check
+asan_options=detect_leaks=1
 without_leaks=""
 if ! leak_detection_runs; then
-  export SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by the sanitize and fuzz test presets
+  asan_options=detect_leaks=0
   without_leaks=" (without leak detection: LeakSanitizer cannot run on this machine)"
 fi
+# Handed on whatever they are: the sanitize and fuzz test presets put them
+# last, where they take precedence, and their tests check that they came.
+export SIGHTCALC_ASAN_OPTIONS=$asan_options
 suite "sanitize$without_leaks" "cmake ninja g++ python3" workflow sanitize
 suite "fuzz$without_leaks" "cmake ninja clang++ libFuzzer" workflow fuzz
-suite bench "cmake ninja g++ libbenchmark" workflow bench
+suite bench "cmake ninja g++ python3 libbenchmark valgrind /usr/bin/time" workflow bench
 suite aarch64 "aarch64-linux-gnu-g++ qemu-aarch64" workflow aarch64
 suite s390x "s390x-linux-gnu-g++ qemu-s390x" workflow s390x
 if $runs_i386; then

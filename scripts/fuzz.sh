@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 take_options "" 1 "$@"
 
-seconds=${1:-600}
+seconds=${1-600} # given, it must be a whole number, even if empty
 if [[ ! $seconds =~ ^[0-9]+$ ]]; then
   { echo "fuzz.sh: $seconds is no number of seconds"; script_usage; } >&2
   exit 2

@@ -46,14 +46,32 @@ class Mutant:
         self.also, self.command = list(also), command
 
 
+# A command that builds the program with the camouflage counted from 0 to
+# 100 and divided as a product by the divisor's reciprocal, against a model
+# with the same clamp, whose results can then print no other digit, and
+# succeeds where the differential check reports a double that differs.
+CLAMPED_RECIPROCAL = """
+sed -i 's| / camouflage_divisor;| * (1 / camouflage_divisor);|
+s|^double detection_distance(std::int32_t sight, std::int32_t camouflage) {$|&\\n    camouflage = \\
+camouflage < 0 ? 0 : camouflage > 100 ? 100 : camouflage;|' src/visibility.cpp
+cat >>tests/support/texts.py <<'MODEL'
+_formula = ITEMS[DISTANCE_ITEM].formula
+_counted = (("floored", "max", _formula.inputs[1], 0), ("counted", "min", "floored", 100))
+_formula.__init__(_formula.function, _formula.inputs, _counted + tuple(
+    (name, operation, *("counted" if o == _formula.inputs[1] else o for o in operands))
+    for name, operation, *operands in _formula.steps))
+MODEL
+cmake --preset check >/dev/null && cmake --build --preset check >/dev/null &&
+  build/check/tests/differential_test | grep -q 'MISMATCH item 1 on .*: returned'
+"""
+
 M = Mutant
 MUTANTS = [
     # The formulas.
     M("src/visibility.cpp", "std::int64_t{sight} - floor", "std::int64_t{sight} - floor + 1"),
     M("src/visibility.cpp", "static_cast<Step>(std::int64_t{sight} - floor)",
       "static_cast<Step>(sight - floor)"),
-    M("src/visibility.cpp", "static_cast<Step>(camouflage) / camouflage_divisor",
-      "static_cast<Step>(camouflage) * (1 / camouflage_divisor)"),
+    M("src/visibility.cpp", " / camouflage_divisor;", " * (1 / camouflage_divisor);"),
     # x86-64 and i686 with SSE2 have no fused multiply-add; arm64 has one.
     M("CMakeLists.txt", "add_compile_options(-ffp-contract=off)",
       "add_compile_options(-ffp-contract=fast)", also=["aarch64"]),
@@ -226,14 +244,27 @@ MUTANTS = [
     # digit can differ: the camouflage counted from 0 to 100 in the program
     # and the model, and the divisor's reciprocal in the program alone.
     M("tests/support/printed_check.hpp", "    if (!same_double) {", "    if (false) {",
-      command="sed -i 's|static_cast<Step>(camouflage) / camouflage_divisor|"
-              "static_cast<Step>(camouflage < 0 ? 0 : camouflage > 100 ? 100 : camouflage) * "
-              "(1 / camouflage_divisor)|' src/visibility.cpp && "
-              "sed -i 's|    (\"share\", \"/\", \"camouflage\", CAMOUFLAGE_DIVISOR),|"
-              "    (\"floored\", \"max\", \"camouflage\", 0), (\"counted\", \"min\", \"floored\", 100), "
-              "(\"share\", \"/\", \"counted\", CAMOUFLAGE_DIVISOR),|' tests/support/texts.py && "
-              "cmake --preset check >/dev/null && cmake --build --preset check >/dev/null && "
-              "build/check/tests/differential_test | grep -q 'MISMATCH item 1 on .*: returned'"),
+      command=CLAMPED_RECIPROCAL),
+    # The halves' range at its negative end; a menu line's change reported as
+    # texts only; the exhaustive commands' threads under a narrower affinity.
+    M("src/visibility.hpp", "return factor * 2 >= -0x1p20 &&", "return factor * 2 > -0x1p20 &&"),
+    M("tests/support/update_transcripts.py", 'return shape_of(output.count(MENU.rsplit("\\n", 1)[-1]), results)',
+      "return shape_of(output.count(MENU), results)"),
+    M("tests/exhaustive/exhaustive.hpp",
+      "if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {",
+      "if (false) {"),
+    # The bench's inputs made anew, and its programs run with their locale alone.
+    M("bench/run_bench.py", "    quit_only.write_bytes(QUIT_LINE)\n",
+      "    quit_only.exists() or quit_only.write_bytes(QUIT_LINE)\n",
+      command="cmake --workflow --preset bench"),
+    M("bench/run_bench.py", '    return {"LC_ALL": locale}', "    return dict(os.environ, LC_ALL=locale)",
+      command="cmake --workflow --preset bench"),
+    # The scripts' usage, their words, fuzz.sh's duration, and the update
+    # command's own options.
+    M("scripts/lib.sh", "sed -n '2,/^[^#]/s/^# \\{0,1\\}//p'", "sed -n '1,/^[^#]/s/^# \\{0,1\\}//p'"),
+    M("scripts/lib.sh", "  if ((words > most)); then", "  if ((words > most + 1)); then"),
+    M("scripts/fuzz.sh", "if [[ ! $seconds =~ ^[0-9]+$ ]]; then", "if [[ ! $seconds =~ ^[0-9]+ ]]; then"),
+    M("tests/support/update_transcripts.py", '    if args in (["--help"], ["-h"]):', "    if False:"),
     # The fast paths that the constants allow, named by the build and the README.
     M("CMakeLists.txt", "unset(SIGHTCALC_BUSH_FROM_HALVES CACHE)\n", "\n"),
     M("CMakeLists.txt", "set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/visibility.hpp)\n", "\n"),
@@ -400,12 +431,12 @@ MUTANTS = [
       'said=$(ASAN_OPTIONS=detect_leaks=0 "$scratch/leak_probe" 2>&1)'),
     M("CMakePresets.json", '"ASAN_OPTIONS": "detect_leaks=1:abort_on_error=1:$penv{SIGHTCALC_ASAN_OPTIONS}",',
       '"ASAN_OPTIONS": "detect_leaks=1:abort_on_error=1",',
-      command="SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 cmake --workflow --preset sanitize"),
+      command="SIGHTCALC_ASAN_OPTIONS=detect_leaks=1 cmake --workflow --preset sanitize"),
     M("CMakePresets.json", '"environment": {"ASAN_OPTIONS": "$penv{SIGHTCALC_ASAN_OPTIONS}"}',
       '"environment": {}',
-      command="SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 cmake --workflow --preset fuzz"),
-    M("scripts/check.sh", "  export SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by",
-      "  SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 # read by"),
+      command="SIGHTCALC_ASAN_OPTIONS=detect_leaks=1 cmake --workflow --preset fuzz"),
+    M("scripts/check.sh", "export SIGHTCALC_ASAN_OPTIONS=$asan_options\n",
+      "SIGHTCALC_ASAN_OPTIONS=$asan_options\n"),
     # The update's report of a new session and of one that means another,
     # and its renumbering of UTF-16 input.
     M("tests/support/update_transcripts.py", 'print(f"{transcript.name}: new: {after}")',

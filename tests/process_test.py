@@ -99,12 +99,13 @@ class Faults(unittest.TestCase):
 @unittest.skipUnless(SANITIZED, "options of a sanitizer's build")
 class SanitizerOptions(unittest.TestCase):
     def test_the_options_that_check_sh_hands_on_reach_the_tests(self):
-        # Where LeakSanitizer cannot run, check.sh hands on detect_leaks=0
-        # for the test preset to put last, where it takes precedence.
+        # check.sh hands on the leak detection it chose (detect_leaks=0 where
+        # LeakSanitizer cannot run) for the test preset to put last, where
+        # it takes precedence.
         handed = os.environ.get("SIGHTCALC_ASAN_OPTIONS")
         if not handed:
-            self.skipTest("no options handed on: check.sh hands them on where LeakSanitizer "
-                          "cannot run (SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 to try it)")
+            self.skipTest("no options handed on: scripts/check.sh always hands them on "
+                          "(SIGHTCALC_ASAN_OPTIONS=detect_leaks=0 to try it by hand)")
         self.assertTrue(os.environ.get("ASAN_OPTIONS", "").endswith(":" + handed),
                         f"ASAN_OPTIONS={os.environ.get('ASAN_OPTIONS')!r} ends without {handed!r}")
 

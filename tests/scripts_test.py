@@ -2,6 +2,8 @@
 in a copy of the scripts whose suites are stubs, on a PATH that holds what a
 case says and an architecture that a stub dpkg gives; find_wineserver in fake
 roots laid out as each Debian release lays out wine."""
+import ast
+import itertools
 import os
 import re
 import shutil
@@ -178,7 +180,7 @@ class CheckScriptRules(unittest.TestCase):
                     " (without leak detection: LeakSanitizer cannot run on this machine)"
                 self.assert_line(summary, "passed       sanitize" + note)
                 self.assert_line(summary, "passed       fuzz" + note)
-                options = "" if leaks_run else " [detect_leaks=0]"
+                options = " [detect_leaks=1]" if leaks_run else " [detect_leaks=0]"
                 self.assertIn(f"cmake --workflow --preset sanitize{options}\n", ran)
                 self.assertIn(f"cmake --workflow --preset fuzz{options}\n", ran)
 
@@ -216,6 +218,42 @@ class EveryScriptsOptions(unittest.TestCase):
                 result, ran = self.run_script(name, "--help")
                 self.assertEqual((result.returncode, result.stderr, ran), (0, "", ""))
                 self.assertIn(f"scripts/{name}", result.stdout, "the usage names the command")
+
+    def usage_of(self, name):
+        """The script's heading comment, as its --help must print it: the
+        comment lines after the #! line (a Python script's docstring)."""
+        text = (ROOT / "scripts" / name).read_text()
+        if name.endswith(".py"):
+            return ast.get_docstring(ast.parse(text)) + "\n"
+        heading = itertools.takewhile(lambda line: line.startswith("#"), text.splitlines()[1:])
+        return "".join(re.sub(r"^# ?", "", line) + "\n" for line in heading)
+
+    def test_help_is_the_heading_comment_and_nothing_else(self):
+        for name in SCRIPTS:
+            with self.subTest(name):
+                result, _ = self.run_script(name, "--help")
+                self.assertEqual(result.stdout, self.usage_of(name))
+
+    def test_more_words_than_a_script_takes_are_refused_with_status_2(self):
+        for name in SCRIPTS:
+            text = (ROOT / "scripts" / name).read_text()
+            taken = re.search(r'^take_options \S+ (\d+) "\$@"$', text, flags=re.M)
+            if name.endswith(".py"):
+                words = ["word"]  # numbers of mutants alone
+            else:
+                self.assertIsNotNone(taken, f"scripts/{name} reads no options through take_options")
+                words = ["word"] * (int(taken.group(1)) + 1)
+            with self.subTest(name, words=len(words)):
+                result, ran = self.run_script(name, *words)
+                self.assertEqual((result.returncode, result.stdout, ran), (2, "", ""))
+                self.assertIn(f"scripts/{name}", result.stderr, "the usage follows")
+
+    def test_a_duration_of_no_whole_seconds_is_refused(self):
+        for duration in ("10s", "1.5", "1e3", ""):
+            with self.subTest(duration):
+                result, ran = self.run_script("fuzz.sh", duration)
+                self.assertEqual((result.returncode, result.stdout, ran), (2, "", ""))
+                self.assertIn("no number of seconds", result.stderr)
 
     def test_an_unknown_option_is_refused_with_the_usage_and_status_2(self):
         for name in SCRIPTS:

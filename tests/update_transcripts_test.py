@@ -10,6 +10,7 @@ import unittest
 from pathlib import Path
 
 import texts
+import update_transcripts
 from session_model import Session, as_read, input_form
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -72,6 +73,21 @@ class UpdateTranscripts(unittest.TestCase):
     def said_of(self, said, name):
         return [line for line in said.splitlines() if line.startswith(name + ":")]
 
+    def test_help_and_what_it_does_not_take_are_answered_before_any_work(self):
+        said = self.update("--help")
+        self.assertEqual((said.stdout, said.stderr), (update_transcripts.__doc__.strip() + "\n", ""))
+        sessions = self.tree / "tests/sessions"
+        before = {path.name: path.read_bytes() for path in sessions.iterdir()}
+        self.set_constant("DISTANCE_SIGHT_FLOOR", texts.DISTANCE_SIGHT_FLOOR - 10)
+        for args in (["--bogus"], ["--check", "more"], ["--renumber", "3to4"], ["word"]):
+            with self.subTest(args=args):
+                refused = self.update(*args, status=2)
+                self.assertEqual(refused.stdout, "")
+                self.assertIn("no option", refused.stderr)
+                self.assertIn(TOOL, refused.stderr, "the usage follows")
+                self.assertEqual({path.name: path.read_bytes() for path in sessions.iterdir()},
+                                 before, "it wrote before it refused")
+
     def test_a_new_constant_is_reported_as_changed_results_by_item(self):
         bush = self.tree / "tests/sessions/bush.out"
         before = bush.read_text(encoding="utf-8")
@@ -98,6 +114,14 @@ class UpdateTranscripts(unittest.TestCase):
         self.assertEqual(self.said_of(said, "bush.out"),
                          ["bush.out: texts only: 6 menus, results: 5 of item 2, ended by quit"])
         self.assertIn("\n" + prompt, (self.tree / "README.md").read_text())
+
+    def test_a_changed_menu_line_alone_is_reported_as_texts_only(self):
+        lines = texts.MENU.split("\n")
+        item_line = next(line for line in lines if line.startswith(f"{texts.DISTANCE_ITEM}:"))
+        self.set_constant("MENU", texts.MENU.replace(item_line, item_line[:-1]))
+        said = self.update().stdout
+        self.assertEqual(self.said_of(said, "bush.out"),
+                         ["bush.out: texts only: 6 menus, results: 5 of item 2, ended by quit"])
 
     def test_a_new_session_and_a_changed_one_are_named_so(self):
         sessions = self.tree / "tests/sessions"

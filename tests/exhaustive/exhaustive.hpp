@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 struct Exhaustive_totals {
     std::atomic<std::uint64_t> checked{0};
     std::atomic<std::uint64_t> mismatches{0};
@@ -62,7 +66,15 @@ void run_exhaustively(std::uint64_t first, std::uint64_t last, unsigned threads,
                 totals.mismatches.load());
 }
 
+// The CPUs this process may run on: under a narrower affinity (taskset, a
+// container's share), fewer than the machine has.
 inline unsigned thread_count() {
+#ifdef __linux__
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+#endif
     const unsigned count = std::thread::hardware_concurrency();
     return count == 0 ? 1 : count;
 }

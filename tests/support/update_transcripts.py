@@ -86,12 +86,19 @@ def generated_inputs():
 
 def main():
     args = sys.argv[1:]
+    if args in (["--help"], ["-h"]):
+        print(__doc__.strip())
+        return 0
     check = args == ["--check"]
     renumberings = []
-    if len(args) >= 2 and args[0] == "--renumber":
+    if len(args) >= 2 and args[0] == "--renumber" and all(
+            re.fullmatch(r"-?\d+=-?\d+", pair) for pair in args[1:]):
         renumberings = [tuple(map(int, pair.split("="))) for pair in args[1:]]
     elif args and not check:
-        sys.exit(__doc__)
+        # Refused before any work, as the scripts refuse what they do not take.
+        print(f"update_transcripts.py: no option {' '.join(args)}\n\n{__doc__.strip()}",
+              file=sys.stderr)
+        return 2
 
     stale = []
     for name, typed in generated_inputs().items():

@@ -342,11 +342,16 @@ TEST(ExactReference, TakesEveryOperationAsTheMachineDoes) {
     constexpr Operand ten = {Operand::constant, 0, false, 5, 1};
     constexpr Operand three_tenths = {Operand::constant, 0, false, 5404319552844595, -54};
     const auto step = [](int index) { return Operand{Operand::step, index, false, 0, 0}; };
-    const expected::Plan plan = {
-        0, exact::Evaluation::strict, 2, 6,
-        {{Operation::max, a, zero, 53}, {Operation::min, step(0), hundred, 53},
-         {Operation::add, step(1), b, 53}, {Operation::multiply, step(2), three_tenths, 53},
-         {Operation::divide, b, ten, 53}, {Operation::subtract, step(3), step(4), 53}}};
+    const expected::Plan plan = {0,
+                                 exact::Evaluation::strict,
+                                 2,
+                                 6,
+                                 {{Operation::max, a, zero, 53},
+                                  {Operation::min, step(0), hundred, 53},
+                                  {Operation::add, step(1), b, 53},
+                                  {Operation::multiply, step(2), three_tenths, 53},
+                                  {Operation::divide, b, ten, 53},
+                                  {Operation::subtract, step(3), step(4), 53}}};
     ASSERT_EQ(std::ldexp(5404319552844595.0, -54), 0.3);
     for (const std::int32_t first : {int32_min, -5, 0, 37, 100, 101, int32_max}) {
         for (const std::int32_t second : {int32_min, -999, 0, 7, 123456789, int32_max}) {
@@ -374,8 +379,10 @@ TEST(CamouflagePerBush, TakesItsDigitsFromHalvesOnlyForAWholeNumberOfHalves) {
         bool whole_halves;
     };
     constexpr Factor factors[] = {
-        {0.5, true},  {1.0, true},   {3.0, true},     {-1.5, true},     {0x1p19, true},
+        // clang-format off
+        {0.5, true},  {1.0, true},   {3.0, true},     {-1.5, true},     {0x1p19, true},   {-0x1p19, true},
         {0.6, false}, {0.25, false}, {0x1p20, false}, {-0x1p20, false}, {0x1p40, false},
+        // clang-format on
     };
     for (const Factor& f : factors) {
         EXPECT_EQ(is_whole_halves(f.factor), f.whole_halves) << "factor " << f.factor;

@@ -1,0 +1,50 @@
+"""bench/run_bench.py, run small on the bench build: it makes its inputs anew
+on every run, finds the two programs' outputs in agreement, says which fast
+paths the figures were taken with, and its instruction counts do not depend
+on the environment of whoever runs it."""
+import os
+import re
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+BUILD = Path(os.environ["SIGHTCALC_BENCH_BUILD"])
+SCRIPT = Path(__file__).resolve().parent / "run_bench.py"
+
+
+def quick_table(extra_environment=None):
+    run = subprocess.run([sys.executable, SCRIPT, BUILD, "--quick"], capture_output=True,
+                         text=True, timeout=600, env=dict(os.environ, **(extra_environment or {})))
+    assert run.returncode == 0, run.stdout + run.stderr
+    return run.stdout
+
+
+def counts(table):
+    """The table's instruction rows, by measure."""
+    return {row[0]: row[1:3] for row in (line.strip("|").split(" | ")
+                                         for line in table.splitlines() if line.startswith("| "))
+            if "instructions" in row[0]}
+
+
+class QuickBench(unittest.TestCase):
+    def test_stale_inputs_are_made_anew(self):
+        data = BUILD / "bench-data"
+        data.mkdir(exist_ok=True)
+        (data / "3.txt").write_bytes(b"stale\n")
+        (data / "counted.txt").write_bytes(b"1 400 30\n")
+        table = quick_table()
+        self.assertIn("Outputs agree byte for byte", table)
+        self.assertNotEqual((data / "3.txt").read_bytes(), b"stale\n")
+        self.assertGreater(len((data / "counted.txt").read_bytes()), 1000)
+        self.assertRegex(table, r"(?m)^Fast paths: \S")
+
+    def test_the_instruction_counts_repeat_whatever_the_callers_environment(self):
+        plain = counts(quick_table())
+        self.assertTrue(plain, "no instruction rows")
+        crowded = counts(quick_table({f"SIGHTCALC_PADDING_{i}": "x" * 100 for i in range(50)}))
+        self.assertEqual(crowded, plain)
+
+
+if __name__ == "__main__":
+    unittest.main()
