@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
     auto check = [&](const Inputs& inputs, long* distance_ties = nullptr) {
         for (const expected::Item& item : expected::items_utf8) {
             long found = 0;
-            check_result(mismatches, item.number, inputs.data(), item.prompt_count, found);
+            char exact_text[exact::text_max];
+            check_result(mismatches, item.number, inputs.data(), item.prompt_count, found,
+                         exact_text);
             ties += found;
             if (distance_ties != nullptr && item.number == expected::distance_item) {
                 *distance_ties += found;

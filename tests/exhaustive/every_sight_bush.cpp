@@ -18,15 +18,19 @@ int main(int argc, char** argv) {
         argc > 1 ? std::strtoull(argv[1], nullptr, 10) : std::uint64_t{1} << 32;
     const auto check = [](std::uint64_t index, Exhaustive_totals& t) {
         const auto sight = static_cast<std::int32_t>(static_cast<std::int64_t>(index) + INT32_MIN);
+        char exact[exact::text_max];
+        std::size_t exact_size = 0;
         for (const expected::Item& item : expected::items_utf8) {
             if (item.prompt_count != 1) continue;
             long ties = 0;
-            check_result(t.mismatches, item.number, &sight, 1, ties);
-            t.ties += static_cast<std::uint64_t>(ties);
+            char other[exact::text_max];
+            const bool bush = item.number == expected::bush_item;
+            const std::size_t size =
+                check_result(t.mismatches, item.number, &sight, 1, ties, bush ? exact : other);
+            if (ties != 0) t.ties += static_cast<std::uint64_t>(ties); // shared: touched seldom
+            if (bush) exact_size = size;
         }
         if constexpr (bush_results_are_halves) {
-            char exact[exact::text_max];
-            const std::size_t exact_size = exact::bush_text(sight, exact);
             const double bush = camouflage_per_bush(sight);
             char printed[result_chars_max];
             check_text(t.mismatches, printed,

@@ -35,8 +35,10 @@ int main(int argc, char** argv) {
         for (const expected::Item& item : expected::items_utf8) {
             if (item.prompt_count < 2) continue;
             long ties = 0;
-            check_result(t.mismatches, item.number, inputs.data(), item.prompt_count, ties);
-            t.ties += static_cast<std::uint64_t>(ties);
+            char exact_text[exact::text_max];
+            check_result(t.mismatches, item.number, inputs.data(), item.prompt_count, ties,
+                         exact_text);
+            if (ties != 0) t.ties += static_cast<std::uint64_t>(ties); // shared: touched seldom
         }
     };
     Exhaustive_totals totals;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstddef>
@@ -50,11 +51,12 @@ void check_printed(std::atomic<std::uint64_t>& mismatches, double value, const c
 // it returns, bit for bit, which every evaluation the build must keep out
 // changes somewhere even where it prints the same digits; then its printed
 // digits. Counts a mismatch once, and the result's exact ties in `ties`.
-inline void check_result(std::atomic<std::uint64_t>& mismatches, int item,
-                         const std::int32_t* inputs, std::size_t count, long& ties) {
+// Returns the exact text's size, its chars in `exact_text` (text_max).
+inline std::size_t check_result(std::atomic<std::uint64_t>& mismatches, int item,
+                                const std::int32_t* inputs, std::size_t count, long& ties,
+                                char* exact_text) {
     const double value = expected::program_result(item, inputs);
     const exact::Rounded strict = exact::result(item, inputs);
-    char exact_text[exact::text_max];
     const std::size_t exact_size = exact::six_decimals(strict, exact_text, ties);
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -63,19 +65,24 @@ inline void check_result(std::atomic<std::uint64_t>& mismatches, int item,
     // The double's value as +-odd mantissa * 2^exponent, as the reference's.
     std::uint64_t mantissa = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
     int exponent = (biased == 0 ? 1 : biased) - 1075;
-    while (mantissa != 0 && mantissa % 2 == 0) {
-        mantissa /= 2;
-        ++exponent;
-    }
     std::uint64_t exact_mantissa = strict.mantissa;
     int exact_exponent = strict.exponent;
-    while (exact_mantissa != 0 && exact_mantissa % 2 == 0) {
-        exact_mantissa /= 2;
-        ++exact_exponent;
+    if (mantissa != 0) {
+        exponent += std::countr_zero(mantissa);
+        mantissa >>= std::countr_zero(mantissa);
+    }
+    if (exact_mantissa != 0) {
+        exact_exponent += std::countr_zero(exact_mantissa);
+        exact_mantissa >>= std::countr_zero(exact_mantissa);
     }
     const bool same_double =
         mantissa == exact_mantissa &&
         (mantissa == 0 || (exponent == exact_exponent && (bits >> 63 != 0) == strict.negative));
+    char printed[result_chars_max];
+    const std::size_t size = format_result(value, printed);
+    if (same_double && size == exact_size && std::memcmp(printed, exact_text, size) == 0) {
+        return exact_size;
+    }
     char call[96];
     int at = std::snprintf(call, sizeof call, "item %d on", item);
     for (std::size_t i = 0; i < count && at > 0 && static_cast<std::size_t>(at) < sizeof call;
@@ -92,7 +99,8 @@ inline void check_result(std::atomic<std::uint64_t>& mismatches, int item,
             std::printf("MISMATCH %s: returned %a, exact %a\n", call, value,
                         strict.negative ? -exact_value : exact_value);
         }
-        return;
+        return exact_size;
     }
-    check_printed(mismatches, value, exact_text, exact_size, "%s", call);
+    check_text(mismatches, printed, size, exact_text, exact_size, "%s", call);
+    return exact_size;
 }
