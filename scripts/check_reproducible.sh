@@ -112,7 +112,7 @@ if ((status == 0)); then
       SIGHTCALC_SYMBOLS="$built/sightcalc" SIGHTCALC_STATIC_SYMBOLS="$built/static/sightcalc" \
       SIGHTCALC_EXPECT_HARDENED=ON SIGHTCALC_OBJDUMP="$objdump" \
       PYTHONPATH="$first/tests/support" PYTHONDONTWRITEBYTECODE=1 \
-      python3 -m unittest linux_binary_test) || {
+      python3 -m unittest -v linux_binary_test) || { # -v: names what it skips, and why
       echo "FAILED: the $deb_arch programs of the release packages" >&2
       exit 1
     }

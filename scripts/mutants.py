@@ -265,6 +265,8 @@ MUTANTS = [
     M("scripts/lib.sh", "  if ((words > most)); then", "  if ((words > most + 1)); then"),
     M("scripts/fuzz.sh", "if [[ ! $seconds =~ ^[0-9]+$ ]]; then", "if [[ ! $seconds =~ ^[0-9]+ ]]; then"),
     M("tests/support/update_transcripts.py", '    if args in (["--help"], ["-h"]):', "    if False:"),
+    # A stand-in spelt otherwise than the romanization the page names.
+    M("packaging/man/sightcalc.1", ".fchar \\[uB825] ryeok\n", ".fchar \\[uB825] ryeog\n"),
     # The fast paths that the constants allow, named by the build and the README.
     M("CMakeLists.txt", "unset(SIGHTCALC_BUSH_FROM_HALVES CACHE)\n", "\n"),
     M("CMakeLists.txt", "set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/visibility.hpp)\n", "\n"),

@@ -32,7 +32,35 @@ def example_results(page):
             for digits in re.findall(r"[0-9]+\.[0-9]{6}", expected_output(example.typed))]
 
 
+# The Revised Romanization of Korean, for a syllable written alone: its
+# initial, its vowel and its final consonant, as the tables of the
+# romanization give them (a final as it sounds at the end of a word).
+INITIALS = ("g kk n d tt r m b pp s ss _ j jj ch k t p h").split()
+VOWELS = "a ae ya yae eo e yeo ye o wa wae oe yo u wo we wi yu eu ui i".split()
+FINALS = ("_ k k k n n n t l k m l l l p l m p p t t ng t t k t p t").split()
+
+
+def romanized(syllable):
+    """`syllable`, one precomposed Hangul syllable, in Latin letters:
+    발 bal, 력 ryeok, 끝 kkeut."""
+    index = ord(syllable) - 0xAC00
+    assert 0 <= index < 11172, syllable
+    initial, vowel, final = index // 588, index // 28 % 21, index % 28
+    return (INITIALS[initial] + VOWELS[vowel] + FINALS[final]).replace("_", "")
+
+
 class ManPages(unittest.TestCase):
+    def test_each_stand_in_spells_its_syllable_by_the_revised_romanization(self):
+        with open(ENGLISH, encoding="utf-8") as page:
+            lines = re.findall(r"^\.fchar \\\[u([0-9A-F]{4})\] (\S+)$", page.read(), re.MULTILINE)
+        self.assertTrue(lines)
+        for code, spelling in lines:
+            syllable = chr(int(code, 16))
+            with self.subTest(syllable):
+                self.assertEqual(spelling, romanized(syllable),
+                                 f"packaging/man/sightcalc.1: .fchar \\[u{code}] spells {syllable}")
+
+
     def test_the_english_page_has_a_stand_in_for_each_hangul_syllable(self):
         # Where the output device has no Hangul, each syllable shows in Latin
         # letters through its .fchar line; one without a line is a groff

@@ -89,9 +89,16 @@ TEST(DetectionDistance, GivesTheSightWithoutCamouflageAndTheFloorWithAWholeShare
 
 using Case = std::array<std::int32_t, expected::inputs_max>;
 
+// Built by appending alone: GCC 12 warns of a -Wrestrict overlap, wrongly, in
+// a literal + std::string.
 std::string shown(const expected::Item& item, const Case& inputs) {
-    std::string text = "item " + std::to_string(item.number) + " on";
-    for (std::size_t i = 0; i < item.prompt_count; ++i) text += " " + std::to_string(inputs[i]);
+    std::string text = "item ";
+    text += std::to_string(item.number);
+    text += " on";
+    for (std::size_t i = 0; i < item.prompt_count; ++i) {
+        text += ' ';
+        text += std::to_string(inputs[i]);
+    }
     return text;
 }
 
@@ -179,12 +186,17 @@ void expect_told_apart(const char* property, Search search, Check check, const c
                     << ": mend or remove that reason in IMPOSSIBLE in tests/support/texts.py";
                 check(item, *found, how);
             } else if (reason == nullptr) {
-                untold += " " + std::to_string(item.number);
+                untold += ' ';
+                untold += std::to_string(item.number);
             } else {
-                testing::Test::RecordProperty(std::string(property) + " of item " +
-                                                  std::to_string(item.number) + " under " +
-                                                  name_of(how),
-                                              std::string("impossible: ") + reason);
+                std::string key = property;
+                key += " of item ";
+                key += std::to_string(item.number);
+                key += " under ";
+                key += name_of(how);
+                std::string value = "impossible: ";
+                value += reason;
+                testing::Test::RecordProperty(key, value);
             }
         }
         EXPECT_TRUE(told || untold.empty())
