@@ -33,26 +33,16 @@ bool no_more_input(Byte_source&) { return false; }
     std::abort();
 }
 
-// The most whole digits a distance can have: its magnitude is at most
-// 2^31 + (2^31 / divisor) * (2^31 + |floor|).
-constexpr std::size_t distance_digits_max = [] {
-    const double floor = expected::distance_sight_floor;
-    double bound =
-        0x1p31 + 0x1p31 / expected::camouflage_divisor * (0x1p31 + (floor < 0 ? -floor : floor));
-    std::size_t digits = 1;
-    for (; bound >= 10; bound /= 10) ++digits;
-    return digits;
-}();
-
 // Takes a result number at the head of `rest`: an optional '-', digits
-// without a needless leading zero, '.', six digits. Returns its length, 0 if none.
-std::size_t result_number_length(std::string_view rest) {
+// without a needless leading zero, at most `digits_max` of them, '.', six
+// digits. Returns its length, 0 if none.
+std::size_t result_number_length(std::string_view rest, std::size_t digits_max) {
     std::size_t i = rest.starts_with('-') ? 1 : 0;
     const std::size_t digits_from = i;
     while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i;
     const std::size_t integer_digits = i - digits_from;
     if (integer_digits == 0 || (integer_digits > 1 && rest[digits_from] == '0')) return 0;
-    if (integer_digits > distance_digits_max || i + 7 > rest.size() || rest[i] != '.') return 0;
+    if (integer_digits > digits_max || i + 7 > rest.size() || rest[i] != '.') return 0;
     for (std::size_t k = i + 1; k < i + 7; ++k) {
         if (rest[k] < '0' || rest[k] > '9') return 0;
     }
@@ -151,7 +141,8 @@ void check_output(std::string_view out, Encoding encoding, std::size_t input_siz
             const std::string_view label = item.label;
             if (seen || !rest.starts_with(label)) continue;
             if (previous != prompts_of(item).back()) fail("result out of order", at);
-            const std::size_t number = result_number_length(rest.substr(label.size()));
+            const std::size_t number = result_number_length(
+                rest.substr(label.size()), expected::result_digits_max(item.number));
             if (number == 0) fail("malformed result", at);
             const std::string_view digits = rest.substr(label.size(), number);
             const auto digits_fit = digits_fit_of(item.number);
@@ -168,7 +159,37 @@ void check_output(std::string_view out, Encoding encoding, std::size_t input_siz
     }
 }
 
+// Checks the result grammar's own bound before any input: every item's result
+// at the corners of the 32-bit range is taken, and a number of one digit more
+// than the item's results can have is refused, as one of the most is not.
+void check_the_bound() {
+    for (const expected::Item& item : expected::items_utf8) {
+        const std::size_t most = expected::result_digits_max(item.number);
+        for (int corner = 0; corner < 1 << item.prompt_count; ++corner) {
+            std::int32_t inputs[expected::inputs_max] = {};
+            for (std::size_t i = 0; i < item.prompt_count; ++i) {
+                inputs[i] = (corner >> i & 1) != 0 ? INT32_MAX : INT32_MIN;
+            }
+            const std::string text = exact::result_string(item.number, inputs);
+            if (result_number_length(text, most) != text.size())
+                fail("a corner's result refused", 0);
+        }
+        const std::string longest = "1" + std::string(most - 1, '0') + ".000000";
+        if (result_number_length(longest, most) != longest.size()) {
+            fail("a result of the most digits refused", 0);
+        }
+        if (result_number_length("9" + longest, most) != 0) {
+            fail("a result of more digits than any taken", 0);
+        }
+    }
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    check_the_bound();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static char buffer[64]; // small, so that sessions cross many drains

@@ -7,7 +7,7 @@ import unittest
 from fractions import Fraction
 
 from evaluations import (FORBIDDEN, Formula, derived_impossible, evaluate, exact_in_binary64, plan,
-                         rounded)
+                         result_digits_max, rounded)
 
 # y - x / 10 * z: a quotient by a constant taken up by a product, and that
 # product taken up by a difference, as the distance's steps are.
@@ -92,6 +92,20 @@ class Analyses(unittest.TestCase):
                 reasons = derived_impossible(formula)
                 self.assertEqual(set(reasons), ruled_out)
                 self.assertTrue(all("case" in reason for reason in reasons.values()), reasons)
+
+    def test_the_most_digits_of_a_result_follow_its_steps_ranges(self):
+        cases = [  # inputs, steps, the most whole digits of a printed result
+            (("a", "b"), (("product", "*", "a", "b"),), 19),  # 2^62, 4.6e18
+            (("a",), (("above", "-", "a", 50),), 10),  # 2^31 + 50
+            (("a",), (("low", "max", "a", 0), ("capped", "min", "low", 100)), 3),
+            (("a",), (("low", "max", "a", 0), ("capped", "min", "low", 99.9999996)), 3),  # 100.000000
+            (("a",), (("low", "max", "a", 0), ("capped", "min", "low", 99.999999)), 2),
+            (("a",), (("share", "/", "a", 100.0), ("half", "*", "share", 0.5)), 8),  # 2^31 / 200
+        ]
+        for inputs, steps, digits in cases:
+            with self.subTest(steps=steps):
+                self.assertEqual(result_digits_max(Formula("case", inputs, steps)), digits)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -167,11 +167,12 @@ def _lowest_bit(value):
     return (abs(numerator) & -abs(numerator)).bit_length() - denominator.bit_length()
 
 
-def exact_in_binary64(formula):
-    """Whether every step of `formula` is exact in binary64 for every 32-bit
-    input, so that no evaluation can round it otherwise: each value is
-    followed as a range and a grid (the power of two it is a whole multiple
-    of), and each step must need no more than 53 bits for either."""
+def value_ranges(formula):
+    """Each value of `formula`, its inputs any 32-bit numbers, as a range and
+    a grid, by name: (low, high, grid), its exact value within [low, high]
+    and a whole multiple of 2^grid (grid None where no power of two is
+    known: a quotient by other than a power of two). Ranges of the exact
+    steps, before any rounding."""
     known = {name: (Fraction(INT32_MIN), Fraction(INT32_MAX), 0) for name in formula.inputs}
     for name, operation, *operands in formula.steps:
         values = []
@@ -182,28 +183,46 @@ def exact_in_binary64(formula):
                 constant = Fraction(operand)
                 values.append((constant, constant, _lowest_bit(constant) if constant else 999))
         (low_a, high_a, grid_a), (low_b, high_b, grid_b) = values
+        grids = (grid_a, grid_b)
         if operation in ("+", "-"):
             sign = 1 if operation == "+" else -1
-            ends = [low_a + sign * low_b, high_a + sign * high_b, low_a + sign * high_b,
-                    high_a + sign * low_b]
-            grid = min(grid_a, grid_b)
+            ends = [a + sign * b for a in (low_a, high_a) for b in (low_b, high_b)]
+            grid = None if None in grids else min(grids)
         elif operation == "*":
             ends = [a * b for a in (low_a, high_a) for b in (low_b, high_b)]
-            grid = grid_a + grid_b
+            grid = None if None in grids else grid_a + grid_b
         elif operation in ("min", "max"):
-            ends = [low_a, high_a, low_b, high_b]
-            grid = min(grid_a, grid_b)
-        else:  # a quotient is exact only by a power of two
-            if low_b != high_b or low_b == 0 or abs(low_b).numerator & (abs(low_b).numerator - 1):
-                return False
+            pick = min if operation == "min" else max
+            ends = [pick(low_a, low_b), pick(high_a, high_b)]
+            grid = None if None in grids else min(grids)
+        else:
+            assert low_b == high_b != 0, f"{formula.function}: step {name} divides by other than a constant"
             ends = [low_a / low_b, high_a / low_b]
-            grid = grid_a - _lowest_bit(low_b)
-        low, high = min(ends), max(ends)
+            power_of_two = abs(low_b.numerator) & (abs(low_b.numerator) - 1) == 0 and (
+                low_b.denominator & (low_b.denominator - 1) == 0)
+            grid = grid_a - _lowest_bit(low_b) if power_of_two and grid_a is not None else None
+        known[name] = (min(ends), max(ends), grid)
+    return known
+
+
+def exact_in_binary64(formula):
+    """Whether every step of `formula` is exact in binary64 for every 32-bit
+    input, so that no evaluation can round it otherwise: each value, followed
+    as a range and a grid (value_ranges), must need no more than 53 bits."""
+    for low, high, grid in list(value_ranges(formula).values())[len(formula.inputs):]:
         largest = max(abs(low), abs(high))
-        if largest and largest.__ceil__().bit_length() - grid > BINARY64_BITS:
+        if grid is None or (largest and largest.__ceil__().bit_length() - grid > BINARY64_BITS):
             return False
-        known[name] = (low, high, grid)
     return True
+
+
+def result_digits_max(formula):
+    """The most whole digits that `formula`'s printed result can have: those
+    of its range's largest magnitude, with room for the roundings of its
+    steps and of the six decimals."""
+    low, high, _ = value_ranges(formula)[formula.steps[-1][0]]
+    largest = max(abs(low), abs(high)) * (1 + Fraction(1, 2**40)) + Fraction(1, 2 * 10**6)
+    return len(str(int(largest)))
 
 
 def derived_impossible(formula):

@@ -11,7 +11,8 @@ import sys
 from collections import namedtuple
 from fractions import Fraction
 
-from evaluations import EVALUATIONS, FORBIDDEN, Formula, derived_impossible, plan
+from evaluations import (EVALUATIONS, FORBIDDEN, Formula, derived_impossible, plan,
+                         result_digits_max)
 
 # The menu's items, by the number the user types.
 DISTANCE_ITEM = 1
@@ -245,7 +246,12 @@ def plans_header():
                 f"{operand(step.right)}, {step.bits or 0}}}" for step in planned)
             lines.append(f"    {{{number}, Evaluation::{evaluation}, {len(formula.inputs)}, "
                          f"{len(planned)}, {{{steps}}}}},")
-    lines += ["};", "", "inline constexpr int inputs_max = "
+    lines += ["};", "", "// The most whole digits each item's printed result can have, from its",
+              "// steps' ranges (evaluations.result_digits_max).",
+              "inline constexpr std::size_t result_digits_max(int item) {", "    switch (item) {"]
+    lines += [f"    case {number}: return {result_digits_max(item.formula)};"
+              for number, item in ITEMS.items()]
+    lines += ["    }", "    return 0;", "}", "", "inline constexpr int inputs_max = "
               f"{max(len(item.formula.inputs) for item in ITEMS.values())};", "",
               "// What the formulas make impossible, with the reason: the property",
               "// (\"tie\", \"digits\" or \"double\"), the item, and the evaluation, or -1 for",
