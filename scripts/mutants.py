@@ -272,6 +272,11 @@ MUTANTS = [
     M("tests/support/update_transcripts.py", '    if args in (["--help"], ["-h"]):', "    if False:"),
     # A stand-in spelt otherwise than the romanization the page names.
     M("packaging/man/sightcalc.1", ".fchar \\[uB825] ryeok\n", ".fchar \\[uB825] ryeog\n"),
+    # The exe of a build folder made before, after its icon or manifest changed.
+    M("CMakeLists.txt", 'OBJECT_DEPENDS "${SIGHTCALC_ICON};${SIGHTCALC_MANIFEST}")',
+      'OBJECT_DEPENDS "${SIGHTCALC_MANIFEST}")'),
+    M("CMakeLists.txt", 'OBJECT_DEPENDS "${SIGHTCALC_ICON};${SIGHTCALC_MANIFEST}")',
+      'OBJECT_DEPENDS "${SIGHTCALC_ICON}")'),
     # The fast paths that the constants allow, named by the build and the README.
     M("CMakeLists.txt", "unset(SIGHTCALC_BUSH_FROM_HALVES CACHE)\n", "\n"),
     M("CMakeLists.txt", "set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/visibility.hpp)\n", "\n"),

@@ -3,14 +3,19 @@ that its Properties page shows, in Korean and in English, and the
 application manifest."""
 import os
 import re
+import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
 PROGRAM = os.environ["SIGHTCALC"]
 VERSION = os.environ["SIGHTCALC_VERSION"]
 ICON_SCRIPT = Path(os.environ["SIGHTCALC_ICON_SCRIPT"])
+TOOLCHAIN = os.environ["SIGHTCALC_TOOLCHAIN"]
+ROOT = Path(__file__).resolve().parent.parent
 
 
 def utf16(text):
@@ -22,6 +27,34 @@ class Resources(unittest.TestCase):
     def setUpClass(cls):
         with open(PROGRAM, "rb") as exe:
             cls.exe = exe.read()
+
+    def test_a_build_made_before_takes_up_a_new_icon_and_manifest(self):
+        # windres names none of the files it reads: a fresh build, as CI
+        # makes, would hide a lost dependency.
+        with tempfile.TemporaryDirectory() as scratch:
+            tree = Path(scratch) / "tree"
+            shutil.copytree(ROOT, tree, ignore=shutil.ignore_patterns("build", "dist", ".git"))
+            build = tree / "build"
+            subprocess.run(["cmake", "-S", tree, "-B", build, "-G", "Ninja",
+                            f"-DCMAKE_TOOLCHAIN_FILE={TOOLCHAIN}", "-DSIGHTCALC_TESTS=OFF"],
+                           check=True, capture_output=True)
+            subprocess.run(["ninja", "-C", build, "sightcalc"], check=True, capture_output=True)
+            windows = tree / "packaging" / "windows"
+            # Each alone, since a rebuild that either brings reads both.
+            icon = windows / "sightcalc.ico"
+            # The last image's last bytes, of its mask, which windres takes
+            # in as they are.
+            drawn = b"the icon as redrawn in a build folder made before"
+            icon.write_bytes(icon.read_bytes()[:-len(drawn)] + drawn)
+            subprocess.run(["ninja", "-C", build, "sightcalc"], check=True, capture_output=True)
+            exe = (build / "sightcalc.exe").read_bytes()
+            self.assertTrue(drawn in exe, "the exe kept the old icon")
+            manifest = windows / "sightcalc.manifest"
+            marked = "<!-- a manifest changed in this build folder -->"
+            manifest.write_text(manifest.read_text().replace("?>", "?>" + marked, 1))
+            subprocess.run(["ninja", "-C", build, "sightcalc"], check=True, capture_output=True)
+            exe = (build / "sightcalc.exe").read_bytes()
+            self.assertTrue(marked.encode() in exe, "the exe kept the old manifest")
 
     def test_version_resource_in_korean_and_english(self):
         self.assertIn(utf16("VS_VERSION_INFO"), self.exe)
