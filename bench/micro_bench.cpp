@@ -39,13 +39,17 @@ template <typename Format> void format_bench(benchmark::State& state, Format for
     }
 }
 
-BENCHMARK_CAPTURE(format_bench, format_result, format_result);
+// Each benchmark's least time, set here rather than by --benchmark_min_time,
+// whose form changed (Google Benchmark 1.8 wants a unit, which 1.7 refuses).
+constexpr double min_time_s = 0.2;
+
+BENCHMARK_CAPTURE(format_bench, format_result, format_result)->MinTime(min_time_s);
 BENCHMARK_CAPTURE(format_bench, snprintf("%.6f"), [](double value, char* buffer) {
     return std::snprintf(buffer, result_chars_max, "%.6f", value);
-});
+})->MinTime(min_time_s);
 BENCHMARK_CAPTURE(format_bench, to_chars(fixed, 6), [](double value, char* buffer) {
     return std::to_chars(buffer, buffer + result_chars_max, value, std::chars_format::fixed, 6).ptr;
-});
+})->MinTime(min_time_s);
 
 // Numbers as a session types them: one a line, up to four digits.
 std::string typed_numbers() {
@@ -74,7 +78,7 @@ void read_number_bench(benchmark::State& state) {
     }
     state.SetItemsProcessed(numbers);
 }
-BENCHMARK(read_number_bench)->Name("read_number");
+BENCHMARK(read_number_bench)->Name("read_number")->MinTime(min_time_s);
 
 void scanf_bench(benchmark::State& state) {
     std::string text = typed_numbers();
@@ -90,7 +94,7 @@ void scanf_bench(benchmark::State& state) {
     }
     state.SetItemsProcessed(numbers);
 }
-BENCHMARK(scanf_bench)->Name("fscanf(\" %d\")");
+BENCHMARK(scanf_bench)->Name("fscanf(\" %d\")")->MinTime(min_time_s);
 
 } // namespace
 

@@ -12,4 +12,4 @@ take_options --readme 0 "$@"
 
 cmake --workflow --preset bench
 python3 bench/run_bench.py build/bench ${1:+--readme README.md}
-build/bench/bench/micro_bench --benchmark_min_time=0.2
+build/bench/bench/micro_bench

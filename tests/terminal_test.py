@@ -7,6 +7,7 @@ import resource
 import select
 import signal
 import subprocess
+import sys
 import termios
 import time
 import unittest
@@ -276,6 +277,25 @@ class AtATerminal(unittest.TestCase):
         elapsed = time.monotonic() - start
         self.assertFalse(running, "the pause still waits after 8 s of input")
         self.assertLess(elapsed, 5)
+        term.close()
+
+    def test_input_that_never_goes_quiet_is_dropped_for_two_seconds_at_least(self):
+        # A paste that goes on is dropped for two to three seconds: a writer
+        # that never stops, so that no quiet comes early, whatever the load,
+        # which can only make the pause last longer.
+        term = at_the_pause(LANG="C.UTF-8")
+        writer = subprocess.Popen(
+            [sys.executable, "-c", "import os, sys\nwhile True: os.write(int(sys.argv[1]), "
+             "b'echo pasted\\n' * 64)", str(term.fd)], pass_fds=[term.fd],
+            stderr=subprocess.DEVNULL)
+        start = time.monotonic()
+        try:
+            self.assertEqual(term.exit_status(), 0)
+            elapsed = time.monotonic() - start
+        finally:
+            writer.kill()
+            writer.wait()
+        self.assertGreaterEqual(elapsed, 2, "the drain gave up before two seconds of input")
         term.close()
 
     def test_a_byte_order_mark_typed_first_is_passed_over(self):
