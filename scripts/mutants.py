@@ -279,6 +279,8 @@ MUTANTS = [
       'OBJECT_DEPENDS "${SIGHTCALC_ICON}")'),
     # The drain's least time, against a paste that never goes quiet.
     M("src/console.cpp", "constexpr std::time_t drain_limit_s = 3;", "constexpr std::time_t drain_limit_s = 2;"),
+    M("tests/support/update_transcripts.py", "            elif typed_path.name in made_anew:",
+      "            elif False:"),
     # The fast paths that the constants allow, named by the build and the README.
     M("CMakeLists.txt", "unset(SIGHTCALC_BUSH_FROM_HALVES CACHE)\n", "\n"),
     M("CMakeLists.txt", "set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/visibility.hpp)\n", "\n"),

@@ -218,5 +218,6 @@ class UpdateTranscripts(unittest.TestCase):
         self.set_constant("DISTANCE_SIGHT_FLOOR", texts.DISTANCE_SIGHT_FLOOR - 10)
         said = self.update().stdout
         self.assertIn("random_requests.in: written from the tests' module", said)
+        self.assertRegex(said, r"random_requests.out: of an input written anew: was \d+ menus")
         self.assertNotEqual(random_session.read_bytes(), before)
         self.update("--check")

@@ -10,7 +10,8 @@ out is removed with its transcript, and the reason is printed. Each
 transcript that changes gets a line of what its session shows, its menus and
 results by item, before and after, and how it ends: "texts only" where every
 result is what it was, "results changed" with their count by item where some
-are not, and CHANGED MEANING where the session itself is another.
+are not, CHANGED MEANING where the session itself is another, and "of an
+input written anew" for a session that the tests' module chose again.
 
     tests/support/update_transcripts.py                  every transcript and doc example
     tests/support/update_transcripts.py --check          only says which differ
@@ -101,6 +102,7 @@ def main():
         return 2
 
     stale = []
+    made_anew = set()  # inputs the model wrote anew, whose sessions it chose
     for name, typed in generated_inputs().items():
         path = SESSIONS / name
         if isinstance(typed, Retired):
@@ -118,6 +120,7 @@ def main():
                          f"makes of it")
             if not check:
                 path.write_bytes(typed)
+                made_anew.add(name)
                 print(f"{name}: written from the tests' module")
     if renumberings:
         for path in sorted(SESSIONS.glob("*.in")):
@@ -152,6 +155,8 @@ def main():
             was = shape_shown(old) if old is not None else None
             if was is None:
                 print(f"{transcript.name}: new: {after}")
+            elif typed_path.name in made_anew:
+                print(f"{transcript.name}: of an input written anew: was {was}, now {after}")
             elif was != session.shape():
                 print(f"{transcript.name}: CHANGED MEANING: was {was}, now {after}")
             elif changed := changed_results(old, session.output):
