@@ -185,39 +185,56 @@ class UpdateTranscripts(unittest.TestCase):
         self.assertEqual(re.findall(re.escape(selection) + r"(\d+)", readme),
                          [str(texts.DISTANCE_ITEM), str(new)])
 
-    def test_a_formula_that_rules_out_ties_retires_their_transcripts_with_the_reason(self):
-        # The camouflage counted from 0 to 100, as a change of the distance's
-        # steps would make it, and the model saying what that rules out.
+    def set_distance_steps(self, steps, reasons):
+        """Makes the copy's distance formula `steps` (Python source of its
+        steps' tuple), whatever the model's own, with `reasons` in IMPOSSIBLE
+        alone: a fixture whose ties and digits are known here."""
         self.extend_model(
             "_formula = ITEMS[DISTANCE_ITEM].formula\n"
-            "_counted = (('floored', 'max', _formula.inputs[1], 0),\n"
-            "            ('counted', 'min', 'floored', 100))\n"
-            "_formula.__init__(_formula.function, _formula.inputs, _counted + tuple(\n"
-            "    (name, operation, *('counted' if o == _formula.inputs[1] else o for o in operands))\n"
-            "    for name, operation, *operands in _formula.steps))\n"
-            "IMPOSSIBLE[('tie', DISTANCE_ITEM)] = 'no tie: whole hundredths'\n"
-            "IMPOSSIBLE[('digits', DISTANCE_ITEM)] = 'one digit: whole hundredths'\n")
+            f"_formula.__init__(_formula.function, _formula.inputs, {steps})\n"
+            f"IMPOSSIBLE.clear()\nIMPOSSIBLE.update({reasons!r})\n")
+
+    def test_a_formula_that_rules_out_ties_retires_their_transcripts_with_the_reason(self):
+        # A distance of whole numbers: no tie, and no order that prints
+        # otherwise. The inputs that showed them are there to retire, as a
+        # model that allowed them left them.
         sessions = self.tree / "tests/sessions"
+        for name in ("distance_tie", "distance_strict_binary64"):
+            for suffix in (".in", ".out"):
+                if not (sessions / (name + suffix)).exists():
+                    (sessions / (name + suffix)).write_bytes(texts.QUIT_LINE)
+        self.set_distance_steps(
+            "(('distance', '-', 'sight', 'camouflage'),)",
+            {("tie", texts.DISTANCE_ITEM): "no tie: whole numbers",
+             ("digits", texts.DISTANCE_ITEM): "one digit: whole numbers"})
         said = self.update().stdout
         for name, reason in (("distance_tie", "no tie"), ("distance_strict_binary64", "one digit")):
             self.assertEqual(self.said_of(said, f"{name}.in"),
-                             [f"{name}.in: retired with its transcript: {reason}: whole hundredths"])
+                             [f"{name}.in: retired with its transcript: {reason}: whole numbers"])
             self.assertFalse((sessions / f"{name}.in").exists())
             self.assertFalse((sessions / f"{name}.out").exists())
         self.update("--check")
 
     def test_a_reason_that_a_found_case_refutes_stops_the_update(self):
-        self.extend_model("IMPOSSIBLE[('tie', DISTANCE_ITEM)] = 'no tie, it says'\n")
+        # An odd camouflage over 128 leaves 2^-7, halfway between two
+        # millionths: ties everywhere, which the reason denies.
+        self.set_distance_steps("(('share', '/', 'camouflage', 128.0), "
+                                "('distance', '-', 'sight', 'share'))",
+                                {("tie", texts.DISTANCE_ITEM): "no tie, it says"})
         run = self.update(status=1)
         self.assertIn("IMPOSSIBLE says item 1 gives no exact tie (no tie, it says), yet", run.stderr)
-        self.assertTrue((self.tree / "tests/sessions/distance_tie.in").exists())
 
-    def test_a_changed_constant_writes_the_random_session_anew(self):
+    def test_the_random_session_is_written_from_the_model(self):
         random_session = self.tree / "tests/sessions/random_requests.in"
-        before = random_session.read_bytes()
-        self.set_constant("DISTANCE_SIGHT_FLOOR", texts.DISTANCE_SIGHT_FLOOR - 10)
+        made = random_session.read_bytes()
+        random_session.write_bytes(texts.QUIT_LINE)
         said = self.update().stdout
         self.assertIn("random_requests.in: written from the tests' module", said)
-        self.assertRegex(said, r"random_requests.out: of an input written anew: was \d+ menus")
-        self.assertNotEqual(random_session.read_bytes(), before)
+        self.assertEqual(random_session.read_bytes(), made)
+        # Aimed with the model's constants: after a change of one, it is
+        # what the model now makes of it.
+        self.set_constant("DISTANCE_SIGHT_FLOOR", texts.DISTANCE_SIGHT_FLOOR - 10)
+        said = self.update().stdout
+        if texts.impossible("tie", texts.DISTANCE_ITEM) is None:  # aimed at ties with the floor
+            self.assertRegex(said, r"random_requests.out: of an input written anew: was \d+ menus")
         self.update("--check")
