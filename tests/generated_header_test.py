@@ -3,6 +3,7 @@ a build folder made before: a text changed there reaches the tests that
 include it on the next build, with no new configure by hand. A fresh build,
 as CI makes, would hide a lost dependency."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -43,7 +44,9 @@ class GeneratedHeader(unittest.TestCase):
             header = (build / "expected" / "support" / "texts.hpp").read_text(encoding="utf-8")
             self.assertIn('"an FMA"', header, "the header kept the old plans")
 
-    def test_a_constant_that_turns_a_fast_path_off_is_named_by_the_next_build(self):
+    def test_a_constant_that_turns_a_fast_path_on_or_off_is_named_by_the_next_build(self):
+        on = "SIGHTCALC_FAST_PATHS:INTERNAL=item 2's digits from twice its value, an integer\n"
+        off = "SIGHTCALC_FAST_PATHS:INTERNAL=none\n"
         with tempfile.TemporaryDirectory() as scratch:
             tree = Path(scratch) / "tree"
             shutil.copytree(ROOT / "src", tree / "src")
@@ -54,17 +57,21 @@ class GeneratedHeader(unittest.TestCase):
             subprocess.run(["cmake", "-S", tree, "-B", build, "-G", "Ninja"], check=True,
                            capture_output=True)
             cache = build / "CMakeCache.txt"
-            self.assertIn("SIGHTCALC_FAST_PATHS:INTERNAL=item 2's digits from twice its value",
-                          cache.read_text())
             constants = tree / "src" / "visibility.hpp"
-            old = "bush_factor = 0.5;"
-            self.assertIn(old, constants.read_text(), "the case's constant has moved")
-            constants.write_text(constants.read_text().replace(old, "bush_factor = 0.6;"))
+            factor = re.search(r"^inline constexpr double bush_factor = (.*);$",
+                               constants.read_text(), flags=re.M)
+            self.assertIsNotNone(factor, "the bush factor's line has moved")
+            # Whichever way the constants now go, the other.
+            halves_now = on in cache.read_text()
+            self.assertTrue(halves_now or off in cache.read_text(), "no fast paths in the cache")
+            other = "0.6" if halves_now else "0.5"
+            constants.write_text(constants.read_text().replace(factor.group(0),
+                                                               factor.group(0).replace(factor.group(1), other)))
             again = subprocess.run(["ninja", "-C", build, "sightcalc"], check=True,
                                    capture_output=True, text=True).stdout
-            self.assertIn("Fast path off: item 2 formats its double", again)
-            self.assertIn("SIGHTCALC_FAST_PATHS:INTERNAL=none\n", cache.read_text())
-
+            self.assertEqual("Fast path off: item 2 formats its double" in again, halves_now, again)
+            self.assertTrue((off if halves_now else on) in cache.read_text(),
+                            f"the cache kept its fast paths after bush_factor became {other}")
 
 if __name__ == "__main__":
     unittest.main()

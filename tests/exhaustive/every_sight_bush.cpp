@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
         argc > 1 ? std::strtoull(argv[1], nullptr, 10) : std::uint64_t{1} << 32;
     const auto check = [](std::uint64_t index, Exhaustive_totals& t) {
         const auto sight = static_cast<std::int32_t>(static_cast<std::int64_t>(index) + INT32_MIN);
+        // As many numbers as any item reads, the first the sight: the call of
+        // an item's function is made for every item.
+        const std::int32_t inputs[expected::inputs_max] = {sight};
         char exact[exact::text_max];
         std::size_t exact_size = 0;
         for (const expected::Item& item : expected::items_utf8) {
@@ -26,7 +29,7 @@ int main(int argc, char** argv) {
             char other[exact::text_max];
             const bool bush = item.number == expected::bush_item;
             const std::size_t size =
-                check_result(t.mismatches, item.number, &sight, 1, ties, bush ? exact : other);
+                check_result(t.mismatches, item.number, inputs, 1, ties, bush ? exact : other);
             if (ties != 0) t.ties += static_cast<std::uint64_t>(ties); // shared: touched seldom
             if (bush) exact_size = size;
         }
