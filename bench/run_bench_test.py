@@ -9,6 +9,9 @@ import sys
 import unittest
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "support"))
+from texts import BUSH_ITEM, QUIT_LINE, line_of  # noqa: E402
+
 BUILD = Path(os.environ["SIGHTCALC_BENCH_BUILD"])
 SCRIPT = Path(__file__).resolve().parent / "run_bench.py"
 
@@ -31,11 +34,14 @@ class QuickBench(unittest.TestCase):
     def test_stale_inputs_are_made_anew(self):
         data = BUILD / "bench-data"
         data.mkdir(exist_ok=True)
-        (data / "3.txt").write_bytes(b"stale\n")
-        (data / "counted.txt").write_bytes(b"1 400 30\n")
+        # Whole sessions, which the yardstick too ends: it reads on for ever
+        # where scanf finds no number.
+        stale = line_of(BUSH_ITEM, 60) + QUIT_LINE
+        (data / "3.txt").write_bytes(stale)
+        (data / "counted.txt").write_bytes(stale)
         table = quick_table()
         self.assertIn("Outputs agree byte for byte", table)
-        self.assertNotEqual((data / "3.txt").read_bytes(), b"stale\n")
+        self.assertEqual((data / "3.txt").read_bytes(), QUIT_LINE)
         self.assertGreater(len((data / "counted.txt").read_bytes()), 1000)
         self.assertRegex(table, r"(?m)^Fast paths: \S")
 
