@@ -281,6 +281,11 @@ MUTANTS = [
     M("src/console.cpp", "constexpr std::time_t drain_limit_s = 3;", "constexpr std::time_t drain_limit_s = 2;"),
     M("tests/support/update_transcripts.py", "            elif typed_path.name in made_anew:",
       "            elif False:"),
+    # A signal ignored when the program started, once the pause is over.
+    M("src/console.cpp", "        sigaction(ending_signals[i], &previous[i], nullptr);\n    }\n    if (!output.failed) {",
+      "        std::signal(ending_signals[i], SIG_DFL);\n    }\n    if (!output.failed) {"),
+    M("src/console.cpp", "    sigaction(SIGTSTP, &previous_stopping, nullptr);\n",
+      "    std::signal(SIGTSTP, SIG_DFL);\n"),
     # The fast paths that the constants allow, named by the build and the README.
     M("CMakeLists.txt", "unset(SIGHTCALC_BUSH_FROM_HALVES CACHE)\n", "\n"),
     M("CMakeLists.txt", "set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/visibility.hpp)\n", "\n"),

@@ -2,7 +2,9 @@
 would drive it: every prompt is on the screen before the program waits, and
 the closing pause takes one key and leaves the terminal as it was."""
 import os
+import platform
 import pty
+import re
 import resource
 import select
 import signal
@@ -117,6 +119,21 @@ def process_state(pid):
     except OSError:
         return None
     return fields[0], int(fields[1])
+
+
+def in_system_call(pid, number):
+    """Whether `pid` waits in system call `number` (its /proc syscall line)."""
+    try:
+        with open(f"/proc/{pid}/syscall") as call:
+            return call.read().split()[0] == str(number)
+    except (OSError, IndexError):
+        return False
+
+
+def ignored_signals(pid):
+    """The set of signals that `pid` ignores, as the kernel's mask."""
+    with open(f"/proc/{pid}/status") as status:
+        return int(re.search(r"^SigIgn:\s*([0-9a-f]+)$", status.read(), re.M).group(1), 16)
 
 
 def at_the_pause(shell=None, encoding="utf-8", **locale):
@@ -389,6 +406,38 @@ class AtATerminal(unittest.TestCase):
                 term.type(b"x")
                 self.assertEqual(term.exit_status(), 0)
                 self.assertEqual(termios.tcgetattr(term.fd), term.settings)
+                term.close()
+
+    def test_a_signal_ignored_when_the_program_started_stays_ignored_after_the_pause(self):
+        # The state the pause leaves behind, while the program writes its
+        # last line end: the terminal's output is stopped (as Ctrl-S stops
+        # it), so that the write waits there for the test to look.
+        write_call = {"x86_64": 1, "aarch64": 64}.get(platform.machine())
+        if write_call is None:
+            self.skipTest(f"the write system call's number on {platform.machine()} is not known here")
+        for ignored in (signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGTERM,
+                        signal.SIGTSTP):
+            with self.subTest(signal=ignored.name):
+                term = at_the_pause(f"trap '' {ignored.name[3:]}; exec \"$0\"", LANG="C.UTF-8")
+                self.wait_for_one_key_mode(term)
+                slave = os.open(os.readlink(f"/proc/{term.pid}/fd/1"), os.O_RDWR | os.O_NOCTTY)
+                try:
+                    termios.tcflow(slave, termios.TCOOFF)
+                    term.type(b"x")
+                    deadline = time.monotonic() + 10
+                    while not in_system_call(term.pid, write_call):
+                        self.assertLess(time.monotonic(), deadline,
+                                        "the program never came to write its last line end")
+                        time.sleep(0.02)
+                    self.assertTrue(ignored_signals(term.pid) & 1 << (ignored - 1),
+                                    f"after the pause, {ignored.name} is no longer ignored")
+                    os.kill(term.pid, ignored)
+                    time.sleep(0.1)
+                    self.assertIsNone(term.how_it_ended(), f"{ignored.name} ended the program")
+                finally:
+                    termios.tcflow(slave, termios.TCOON)
+                    os.close(slave)
+                self.assertEqual(term.exit_status(), 0)
                 term.close()
 
     def wait_for_state(self, pid, state):
