@@ -3,19 +3,18 @@ that its Properties page shows, in Korean and in English, and the
 application manifest."""
 import os
 import re
-import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
 
+from build_made_before import built, configured_copy
+
 PROGRAM = os.environ["SIGHTCALC"]
 VERSION = os.environ["SIGHTCALC_VERSION"]
 ICON_SCRIPT = Path(os.environ["SIGHTCALC_ICON_SCRIPT"])
 TOOLCHAIN = os.environ["SIGHTCALC_TOOLCHAIN"]
-ROOT = Path(__file__).resolve().parent.parent
 
 
 def utf16(text):
@@ -32,13 +31,9 @@ class Resources(unittest.TestCase):
         # windres names none of the files it reads: a fresh build, as CI
         # makes, would hide a lost dependency.
         with tempfile.TemporaryDirectory() as scratch:
-            tree = Path(scratch) / "tree"
-            shutil.copytree(ROOT, tree, ignore=shutil.ignore_patterns("build", "dist", ".git"))
-            build = tree / "build"
-            subprocess.run(["cmake", "-S", tree, "-B", build, "-G", "Ninja",
-                            f"-DCMAKE_TOOLCHAIN_FILE={TOOLCHAIN}", "-DSIGHTCALC_TESTS=OFF"],
-                           check=True, capture_output=True)
-            subprocess.run(["ninja", "-C", build, "sightcalc"], check=True, capture_output=True)
+            tree, build = configured_copy(scratch, f"-DCMAKE_TOOLCHAIN_FILE={TOOLCHAIN}",
+                                          "-DSIGHTCALC_TESTS=OFF")
+            built(build, "sightcalc")
             windows = tree / "packaging" / "windows"
             # Each alone, since a rebuild that either brings reads both.
             icon = windows / "sightcalc.ico"
@@ -46,13 +41,13 @@ class Resources(unittest.TestCase):
             # in as they are.
             drawn = b"the icon as redrawn in a build folder made before"
             icon.write_bytes(icon.read_bytes()[:-len(drawn)] + drawn)
-            subprocess.run(["ninja", "-C", build, "sightcalc"], check=True, capture_output=True)
+            built(build, "sightcalc")
             exe = (build / "sightcalc.exe").read_bytes()
             self.assertTrue(drawn in exe, "the exe kept the old icon")
             manifest = windows / "sightcalc.manifest"
             marked = "<!-- a manifest changed in this build folder -->"
             manifest.write_text(manifest.read_text().replace("?>", "?>" + marked, 1))
-            subprocess.run(["ninja", "-C", build, "sightcalc"], check=True, capture_output=True)
+            built(build, "sightcalc")
             exe = (build / "sightcalc.exe").read_bytes()
             self.assertTrue(marked.encode() in exe, "the exe kept the old manifest")
 
