@@ -1,6 +1,7 @@
 """tests/support/update_transcripts.py, run as the recipes run it, on copies
 of the tests and the docs: what a change of a constant, of a text and of a
 selection's number makes it write and say."""
+import itertools
 import re
 import shutil
 import subprocess
@@ -17,6 +18,13 @@ ROOT = Path(__file__).resolve().parent.parent
 TOOL = "tests/support/update_transcripts.py"
 COPIED = ["tests/support", "tests/sessions", "README.md", "DEVELOPING.md", "packaging/README.txt",
           "packaging/man"]
+
+
+def free_numbers():
+    """The numbers, from 1 up, that are neither an item, nor the quit item,
+    nor one the transcripts type as "any other number"."""
+    taken = set(texts.ITEMS) | {texts.QUIT_ITEM} | set(texts.OTHER_SELECTIONS)
+    return (n for n in itertools.count(1) if n not in taken)
 
 
 class UpdateTranscripts(unittest.TestCase):
@@ -53,16 +61,11 @@ class UpdateTranscripts(unittest.TestCase):
         path.write_text(path.read_text(encoding="utf-8") + "\n" + code, encoding="utf-8")
 
     def move_quit_item(self, new):
-        """Moves the copy's quit item to `new`, as recipe (b') does by hand:
-        its number, the menu's line, and an "any other number" in its place."""
+        """Moves the copy's quit item to `new`, a free number, as recipe (b')
+        does by hand: its number and the menu's line."""
         old = texts.QUIT_ITEM
         self.set_constant("QUIT_ITEM", new)
         self.set_constant("MENU", texts.MENU.replace(f"\n{old}=", f"\n{new}="))
-        taken = set(texts.ITEMS) | {old, new}
-        free = next(n for n in range(max(taken) + 1, max(taken) + 100)
-                    if n not in texts.OTHER_SELECTIONS)
-        self.set_constant("OTHER_SELECTIONS", tuple(free if n == new else n
-                                                    for n in texts.OTHER_SELECTIONS))
 
     def update(self, *args, status=0):
         run = subprocess.run([sys.executable, TOOL, *args], cwd=self.tree, capture_output=True,
@@ -141,7 +144,8 @@ class UpdateTranscripts(unittest.TestCase):
         sessions = self.tree / "tests/sessions"
         forms = {"byte_order_mark.in": "bytes", "utf16_le.in": "utf-16-le", "utf16_be.in": "utf-16-be"}
         before = {name: (sessions / name).read_bytes() for name in forms}
-        moves = {texts.QUIT_ITEM: max(texts.ITEMS) + 2, texts.BUSH_ITEM: max(texts.ITEMS) + 5}
+        free = free_numbers()
+        moves = {texts.QUIT_ITEM: next(free), texts.BUSH_ITEM: next(free)}
         self.update("--renumber", *(f"{old}={new}" for old, new in moves.items()))
         for name, form in forms.items():
             with self.subTest(name):
@@ -167,7 +171,7 @@ class UpdateTranscripts(unittest.TestCase):
 
     def test_renumber_types_the_new_number_in_the_docs_commands_and_sessions(self):
         # As the recipe moves the quit item: its number and the menu first.
-        old, new = texts.QUIT_ITEM, max(texts.ITEMS) + 2
+        old, new = texts.QUIT_ITEM, next(free_numbers())
         self.move_quit_item(new)
         self.update("--renumber", f"{old}={new}")
         self.update()
