@@ -31,6 +31,17 @@ def counts(table):
 
 
 class QuickBench(unittest.TestCase):
+    def test_the_table_takes_the_place_of_the_readmes_benchmark(self):
+        import run_bench
+        readme = (SCRIPT.parent.parent / "README.md").read_text(encoding="utf-8")
+        written = run_bench.written_into_readme(readme, "TABLE\n")
+        head, tail = written.split("Last run, `scripts/bench.sh`:\n\nTABLE\n")
+        self.assertTrue(readme.startswith(head))
+        self.assertTrue(readme.endswith(tail))
+        self.assertNotIn("| measure |", written)
+        self.assertFalse(tail.startswith("|"), "a row of the old table is left")
+        self.assertNotIn("Fast paths: ", written)
+
     def test_stale_inputs_are_made_anew(self):
         data = BUILD / "bench-data"
         data.mkdir(exist_ok=True)

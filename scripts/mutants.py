@@ -264,6 +264,8 @@ MUTANTS = [
       command="cmake --workflow --preset bench"),
     M("bench/run_bench.py", '    return {"LC_ALL": locale}', "    return dict(os.environ, LC_ALL=locale)",
       command="cmake --workflow --preset bench"),
+    M("bench/run_bench.py", 'if line.startswith("|")) + 1', 'if line.startswith("|"))',
+      command="cmake --workflow --preset bench"),
     # The scripts' usage, their words, fuzz.sh's duration, and the update
     # command's own options.
     M("scripts/lib.sh", "sed -n '2,/^[^#]/s/^# \\{0,1\\}//p'", "sed -n '1,/^[^#]/s/^# \\{0,1\\}//p'"),
