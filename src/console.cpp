@@ -20,6 +20,7 @@
 #include <csignal>
 #include <ctime>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -57,10 +58,20 @@ bool is_console(DWORD handle_id) {
     return GetConsoleMode(GetStdHandle(handle_id), &mode) != 0;
 }
 
+// Whether both handles name one file (a pipe has no file index to tell).
+bool same_file(DWORD handle_id, DWORD other_id) {
+    BY_HANDLE_FILE_INFORMATION one = {}, other = {};
+    return GetFileInformationByHandle(GetStdHandle(handle_id), &one) != 0 &&
+           GetFileInformationByHandle(GetStdHandle(other_id), &other) != 0 &&
+           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
 void find_terminals(Console& console) {
     console.input_is_terminal = is_console(STD_INPUT_HANDLE);
     console.output_is_terminal = is_console(STD_OUTPUT_HANDLE);
     console.error_is_terminal = is_console(STD_ERROR_HANDLE);
+    console.error_joins_output = same_file(STD_OUTPUT_HANDLE, STD_ERROR_HANDLE);
 }
 
 // Writes UTF-8 `bytes` to the console behind `handle` as UTF-16, which every
@@ -173,6 +184,9 @@ void find_terminals(Console& console) {
     console.input_is_terminal = isatty(stdin_fd) != 0;
     console.output_is_terminal = isatty(stdout_fd) != 0;
     console.error_is_terminal = false; // standard error carries the locale's encoding either way
+    struct stat output = {}, error = {};
+    console.error_joins_output = fstat(stdout_fd, &output) == 0 && fstat(stderr_fd, &error) == 0 &&
+                                 output.st_dev == error.st_dev && output.st_ino == error.st_ino;
 }
 
 // Standard output and standard error, terminal or not, carry the locale's
@@ -461,7 +475,7 @@ void pause_console(Console& console) {
 }
 
 void end_console_line(Console& console) {
-    if (console.output_is_terminal) {
+    if (console.output_is_terminal || (console.input_error != 0 && console.error_joins_output)) {
         put_text(console.output, Text::line_end, console.encoding);
     }
 }

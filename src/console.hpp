@@ -14,6 +14,7 @@ struct Console {
     bool input_is_terminal;
     bool output_is_terminal;
     bool error_is_terminal;
+    bool error_joins_output; // standard error goes to standard output's own file or pipe
     bool input_started;    // once the first bytes of the input are read
     Input_form input_form; // as the input's byte-order mark tells
     int odd_byte = -1;     // of UTF-16 input, the first half of a unit yet to come
@@ -33,7 +34,9 @@ Console& open_console();
 // until then; with the output redirected it returns at once.
 void pause_console(Console& console);
 
-// At the end of the input, ends the line of a terminal's last prompt.
+// At the end of the input, ends the line of a terminal's last prompt, and of
+// the last prompt that a failed read's line on standard error would follow
+// into the same file or pipe (nohup's file, 2>&1).
 void end_console_line(Console& console);
 
 // Writes out the rest of the output and returns the exit status: 0, or 1 with

@@ -255,6 +255,19 @@ class FailedInput(unittest.TestCase):
                                   result.stderr.decode("cp949")),
                                  (1, MENU + answered, failure_line(reason, READ_FAILED)))
 
+    def test_the_failure_goes_on_a_line_of_its_own_where_both_streams_meet(self):
+        # As under nohup, whose file takes both, or 2>&1: the last prompt
+        # is ended first. Apart, the output ends as it always does.
+        expected = (MENU + "\n" + failure_line("Bad file descriptor", READ_FAILED)).encode("cp949")
+        with tempfile.TemporaryFile() as both:
+            result = subprocess.run(["sh", "-c", 'exec "$0" 0>/dev/null 2>&1', PROGRAM],
+                                    stdout=both, env=ENV, timeout=60)
+            both.seek(0)
+            self.assertEqual((result.returncode, both.read()), (1, expected), "one file")
+        result = subprocess.run(["sh", "-c", 'exec "$0" 0>/dev/null 2>&1', PROGRAM],
+                                stdout=subprocess.PIPE, env=ENV, timeout=60)
+        self.assertEqual((result.returncode, result.stdout), (1, expected), "one pipe")
+
     def test_reported_in_the_locales_encoding(self):
         result = subprocess.run(["sh", "-c", 'exec "$0" < /', PROGRAM], capture_output=True,
                                 env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=60)
