@@ -351,7 +351,10 @@ MUTANTS = [
     M("src/console.cpp", "    if (!console.input_is_terminal) {\n        end_console_line(console);",
       "    if (false) {\n        end_console_line(console);"),
     M("src/console.cpp", "    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));\n", "\n"),
-    M("src/console.cpp", "            drop_input_until_quiet();\n", "\n"),
+    # Its call dropped, the function kept named, so that the build does not
+    # stop at an unused function.
+    M("src/console.cpp", "            drop_input_until_quiet();\n",
+      "            static_cast<void>(&drop_input_until_quiet);\n"),
     M("src/console.cpp", "std::time(nullptr) + drain_limit_s;",
       "std::time(nullptr) + 100 * drain_limit_s;"),
     M("src/console.cpp", "    one_key.c_iflag &= ~static_cast<tcflag_t>(IXON);\n", "\n"),
@@ -388,8 +391,8 @@ MUTANTS = [
     M("src/console.cpp", "void end_console_line(Console& console) {\n    if (console.output_is_terminal ||",
       "void end_console_line(Console& console) {\n    if (console.input_is_terminal ||"),
     # A failed read's line where standard error meets standard output.
-    M("src/console.cpp", "(console.input_error != 0 && console.error_joins_output)) {",
-      "(console.input_error != 0 && false)) {"),
+    M("src/console.cpp", "(console.input_error != 0 && error_joins_output())) {",
+      "(console.input_error == 0 && error_joins_output())) {"),
     M("src/console.cpp", "output.st_dev == error.st_dev && output.st_ino == error.st_ino;",
       "output.st_dev == error.st_dev;"),
     M("src/console.cpp", "console.encoding = console.output_is_terminal ? Encoding::utf8 : Encoding::cp949;",

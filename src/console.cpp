@@ -1,7 +1,8 @@
 // Everything that differs between Linux and Windows lives in this unit. Each
 // platform's block defines the same few functions (find_terminals,
 // choose_encodings, open_input, read_input, write_fd, report_failure_line,
-// wait_for_key); the console's functions at the end are written once on them.
+// error_joins_output, wait_for_key); the console's functions at the end are
+// written once on them.
 #include "console.hpp"
 #include "write_error.hpp"
 
@@ -58,20 +59,21 @@ bool is_console(DWORD handle_id) {
     return GetConsoleMode(GetStdHandle(handle_id), &mode) != 0;
 }
 
-// Whether both handles name one file (a pipe has no file index to tell).
-bool same_file(DWORD handle_id, DWORD other_id) {
-    BY_HANDLE_FILE_INFORMATION one = {}, other = {};
-    return GetFileInformationByHandle(GetStdHandle(handle_id), &one) != 0 &&
-           GetFileInformationByHandle(GetStdHandle(other_id), &other) != 0 &&
-           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
-           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
-}
-
 void find_terminals(Console& console) {
     console.input_is_terminal = is_console(STD_INPUT_HANDLE);
     console.output_is_terminal = is_console(STD_OUTPUT_HANDLE);
     console.error_is_terminal = is_console(STD_ERROR_HANDLE);
-    console.error_joins_output = same_file(STD_OUTPUT_HANDLE, STD_ERROR_HANDLE);
+}
+
+// Whether standard output and standard error name one file (a pipe has no
+// file index to tell).
+bool error_joins_output() {
+    BY_HANDLE_FILE_INFORMATION output = {}, error = {};
+    return GetFileInformationByHandle(GetStdHandle(STD_OUTPUT_HANDLE), &output) != 0 &&
+           GetFileInformationByHandle(GetStdHandle(STD_ERROR_HANDLE), &error) != 0 &&
+           output.dwVolumeSerialNumber == error.dwVolumeSerialNumber &&
+           output.nFileIndexHigh == error.nFileIndexHigh &&
+           output.nFileIndexLow == error.nFileIndexLow;
 }
 
 // Writes UTF-8 `bytes` to the console behind `handle` as UTF-16, which every
@@ -184,9 +186,13 @@ void find_terminals(Console& console) {
     console.input_is_terminal = isatty(stdin_fd) != 0;
     console.output_is_terminal = isatty(stdout_fd) != 0;
     console.error_is_terminal = false; // standard error carries the locale's encoding either way
+}
+
+// Whether standard output and standard error are one file or one pipe.
+bool error_joins_output() {
     struct stat output = {}, error = {};
-    console.error_joins_output = fstat(stdout_fd, &output) == 0 && fstat(stderr_fd, &error) == 0 &&
-                                 output.st_dev == error.st_dev && output.st_ino == error.st_ino;
+    return fstat(stdout_fd, &output) == 0 && fstat(stderr_fd, &error) == 0 &&
+           output.st_dev == error.st_dev && output.st_ino == error.st_ino;
 }
 
 // Standard output and standard error, terminal or not, carry the locale's
@@ -474,8 +480,10 @@ void pause_console(Console& console) {
     wait_for_key(console);
 }
 
+// Whether the two streams meet is asked only after a failed read: the start
+// pays nothing for it.
 void end_console_line(Console& console) {
-    if (console.output_is_terminal || (console.input_error != 0 && console.error_joins_output)) {
+    if (console.output_is_terminal || (console.input_error != 0 && error_joins_output())) {
         put_text(console.output, Text::line_end, console.encoding);
     }
 }

@@ -14,12 +14,11 @@ struct Console {
     bool input_is_terminal;
     bool output_is_terminal;
     bool error_is_terminal;
-    bool error_joins_output; // standard error goes to standard output's own file or pipe
-    bool input_started;      // once the first bytes of the input are read
-    Input_form input_form;   // as the input's byte-order mark tells
-    int odd_byte = -1;       // of UTF-16 input, the first half of a unit yet to come
-    int output_error;        // errno of the write that failed
-    int input_error;         // errno of the read that failed, 0 while none has
+    bool input_started;    // once the first bytes of the input are read
+    Input_form input_form; // as the input's byte-order mark tells
+    int odd_byte = -1;     // of UTF-16 input, the first half of a unit yet to come
+    int output_error;      // errno of the write that failed
+    int input_error;       // errno of the read that failed, 0 while none has
 };
 
 // Sets up standard input and output: what waits in the output is written out
