@@ -73,16 +73,17 @@ def tie_cases(count, seed=0x7469, tries=100000):
 
 
 def tie_case(kept=(-15749779, 402088779)):
-    """A (sight, camouflage) whose distance is an exact tie: `kept` while it
-    is one, else a searched one; Retired where the model rules ties out."""
+    """[(sight, camouflage)], one case whose distance is an exact tie: `kept`
+    while it is one, else a searched one; Retired where the model rules ties
+    out."""
     reason = impossible("tie", DISTANCE_ITEM)
     if reason is None and six_decimal_tie(detection_distance(*kept)):
-        return kept
+        return [kept]
     found = tie_cases(1)
     if reason:
         return Retired(reason)
     if found:
-        return found[0]
+        return found
     raise AssertionError(
         f"choose a new case: no exact tie found among 100000 aimed cases; widen tie_case in "
         f"{SEARCH}, or, where the formula cannot give one, say why in IMPOSSIBLE in {MODEL}")

@@ -340,30 +340,13 @@ inline std::size_t six_decimals(Rounded value, char* out, long& ties) {
     return static_cast<std::size_t>(out - start);
 }
 
-// The printed result of `item` on `inputs` as `how` evaluates it; requires
-// `out` to hold text_max chars. Counts exact ties in `ties`.
-inline std::size_t result_text(int item, const std::int32_t* inputs, char* out, long& ties,
-                               Evaluation how = Evaluation::strict) {
-    return six_decimals(result(item, inputs, how), out, ties);
-}
-
-inline std::size_t distance_text(std::int32_t sight, std::int32_t camouflage, char* out, long& ties,
-                                 Evaluation how = Evaluation::strict) {
-    return six_decimals(distance(sight, camouflage, how), out, ties);
-}
-
-// The printed camouflage per bush; requires `out` to hold text_max chars.
-inline std::size_t bush_text(std::int32_t sight, char* out) {
-    long ties = 0;
-    return six_decimals(bush(sight), out, ties);
-}
-
-// The same texts as strings, for the tests that expect a whole line.
+// The printed result of `item` on `inputs` as `how` evaluates it, for the
+// tests that expect a whole line.
 inline std::string result_string(int item, const std::int32_t* inputs,
                                  Evaluation how = Evaluation::strict) {
     char text[text_max];
     long ties = 0;
-    return {text, result_text(item, inputs, text, ties, how)};
+    return {text, six_decimals(result(item, inputs, how), text, ties)};
 }
 
 inline std::string distance_string(std::int32_t sight, std::int32_t camouflage,

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <atomic>
-#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstddef>
@@ -58,26 +57,12 @@ inline std::size_t check_result(std::atomic<std::uint64_t>& mismatches, int item
     const double value = expected::program_result(item, inputs);
     const exact::Rounded strict = exact::result(item, inputs);
     const std::size_t exact_size = exact::six_decimals(strict, exact_text, ties);
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    // The double's value as +-odd mantissa * 2^exponent, as the reference's.
-    std::uint64_t mantissa = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
-    int exponent = (biased == 0 ? 1 : biased) - 1075;
-    std::uint64_t exact_mantissa = strict.mantissa;
-    int exact_exponent = strict.exponent;
-    if (mantissa != 0) {
-        exponent += std::countr_zero(mantissa);
-        mantissa >>= std::countr_zero(mantissa);
-    }
-    if (exact_mantissa != 0) {
-        exact_exponent += std::countr_zero(exact_mantissa);
-        exact_mantissa >>= std::countr_zero(exact_mantissa);
-    }
-    const bool same_double =
-        mantissa == exact_mantissa &&
-        (mantissa == 0 || (exponent == exact_exponent && (bits >> 63 != 0) == strict.negative));
+    // The reference's strict result has at most 53 bits, and lies in the
+    // range of normal doubles: as a double it is exact, and equal to the
+    // program's only where both are the same double (zero either sign).
+    const double magnitude = std::ldexp(static_cast<double>(strict.mantissa), strict.exponent);
+    const double exact_value = strict.negative ? -magnitude : magnitude;
+    const bool same_double = value == exact_value;
     char printed[result_chars_max];
     const std::size_t size = format_result(value, printed);
     if (same_double && size == exact_size && std::memcmp(printed, exact_text, size) == 0) {
@@ -94,10 +79,7 @@ inline std::size_t check_result(std::atomic<std::uint64_t>& mismatches, int item
         static std::mutex printing;
         if (mismatches.fetch_add(1) < 20) {
             const std::lock_guard<std::mutex> lock(printing);
-            const double exact_value =
-                std::ldexp(static_cast<double>(strict.mantissa), strict.exponent);
-            std::printf("MISMATCH %s: returned %a, exact %a\n", call, value,
-                        strict.negative ? -exact_value : exact_value);
+            std::printf("MISMATCH %s: returned %a, exact %a\n", call, value, exact_value);
         }
         return exact_size;
     }

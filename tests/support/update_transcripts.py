@@ -76,8 +76,7 @@ def generated_inputs():
         # Every number that is neither an item nor the quit item shows the menu again.
         "other_selections.in": b"".join(line_of(n) for n in OTHER_SELECTIONS) + QUIT_LINE,
         # A distance that is an exact tie at six decimals, rounded away from zero.
-        "distance_tie.in": distance_requests(tie if isinstance(tie := tie_case(), Retired)
-                                             else [tie]),
+        "distance_tie.in": distance_requests(tie_case()),
         # Distances whose digits only each step rounded to binary64 in its order gives.
         "distance_strict_binary64.in": distance_requests(strict_cases()),
         # About 2,000 requests of every item, aimed where the model is.
