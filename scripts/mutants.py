@@ -49,12 +49,14 @@ class Mutant:
 # A command that builds the program with the camouflage counted from 0 to
 # 100 and divided as a product by the divisor's reciprocal, against a model
 # with the same clamp, whose results can then print no other digit, and
-# succeeds where the differential check reports a double that differs.
+# succeeds where the differential check reports a double that differs. It
+# works on a clone of the tree's commit, which it leaves as it found it.
 CLAMPED_RECIPROCAL = """
+clone=$(mktemp -d) && trap 'rm -rf "$clone"' EXIT && git clone -q . "$clone" && cd "$clone" &&
 sed -i 's| / camouflage_divisor;| * (1 / camouflage_divisor);|
 s|^double detection_distance(std::int32_t sight, std::int32_t camouflage) {$|&\\n    camouflage = \\
-camouflage < 0 ? 0 : camouflage > 100 ? 100 : camouflage;|' src/visibility.cpp
-cat >>tests/support/texts.py <<'MODEL'
+camouflage < 0 ? 0 : camouflage > 100 ? 100 : camouflage;|' src/visibility.cpp &&
+cat >>tests/support/texts.py <<'MODEL' &&
 _formula = ITEMS[DISTANCE_ITEM].formula
 _counted = (("floored", "max", _formula.inputs[1], 0), ("counted", "min", "floored", 100))
 _formula.__init__(_formula.function, _formula.inputs, _counted + tuple(
