@@ -219,8 +219,6 @@ MUTANTS = [
     M("tests/support/chosen_cases.py", "return (Fraction(value) * 10**6).denominator == 2",
       "return (Fraction(value) * 10**6).denominator == 4",
       command="python3 tests/support/update_transcripts.py --check"),
-    M("tests/support/exact_reference.hpp", "constexpr int extended_bits = 64;",
-      "constexpr int extended_bits = 63;"),
     M("tests/differential/differential_test.cpp", "tie_magnitude(0x1p44, 0x1p46);",
       "tie_magnitude(0x1p50, 0x1p52);"),
     # The evaluations derived from a formula's steps, the properties the

@@ -114,10 +114,9 @@ struct Rounded {
     int exponent;
 };
 
-// The precisions that a step is rounded to: binary64's, and the x87's
-// extended format's, a wider intermediate that the build must keep out.
+// binary64's precision, which every result is rounded to at the end; a plan
+// gives each step's own (the x87's 64 bits in the extended evaluation).
 constexpr int binary64_bits = 53;
-constexpr int extended_bits = 64;
 
 // Rounds ±(magnitude + a fraction of one unit, if `below`) * 2^exponent to
 // `bits` bits, ties to even. Requires more than `bits` bits of magnitude
