@@ -25,9 +25,11 @@ gcovr --root . --filter src/ --object-directory build/coverage \
   --exclude-unreachable-branches --exclude-throw-branches build/coverage
 cat build/coverage/summary.txt
 # A total over the files whose counters were found says nothing of the others:
-# every source file of the program must be in the report.
+# every source file of the native program must be in the report (the Windows
+# console's unit is built for Windows alone).
 missing=()
-for source in src/*.cpp; do
+shopt -s nullglob
+for source in src/*.cpp src/posix/*.cpp; do
   grep -q "^$source " build/coverage/summary.txt || missing+=("$source")
 done
 if ((${#missing[@]} > 0)); then

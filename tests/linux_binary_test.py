@@ -104,10 +104,12 @@ def own_functions(program, symbols):
 
 def instructions_of(functions, name):
     """The instructions of the function `name` among `functions`, as
-    own_functions gives them: main itself, or a C++ name spelt <length><name>
-    (no clone of it)."""
+    own_functions gives them: main itself, or a C++ name spelt <length><name>,
+    at the top (_Z...) or ending a nested name (...E), and no clone of it."""
+    spelt = f"{len(name)}{name}"
     found = [instructions for symbol, _, instructions in functions
-             if symbol == name or (f"{len(name)}{name}E" in symbol and "." not in symbol)]
+             if symbol == name or ((symbol.startswith("_Z" + spelt) or f"{spelt}E" in symbol)
+                                   and "." not in symbol)]
     assert found, f"the program has no function {name}"
     return found[0]
 

@@ -21,10 +21,34 @@ from texts import (BUSH_ITEM, BUSH_LABEL, CAMOUFLAGE_PROMPT, DISTANCE_ITEM, DIST
 
 PROGRAM = os.environ["SIGHTCALC"]
 
+# How long the input must stay quiet after the pause's key before the pause
+# ends, in seconds, as the README gives it.
+QUIET_TIME = 0.1
+
 
 # Run by sh at the terminal after the program: shows whatever input the
 # program left behind, as the shell would have read it, then its status.
 LEFTOVER_CHECK = 'stty -icanon min 0 time 5; printf "LEFT[%s]" "$(od -An -tx1)"; echo "STATUS:$status"'
+
+
+# Types a paste that never ends into the terminal whose descriptor it is
+# given, until SIGTERM; then prints the longest time between two pieces, in
+# seconds. A write that waits for room leaves input waiting, and is no pause.
+TYPIST = """
+import os, signal, sys, time
+longest, typed = 0.0, time.monotonic()
+def report(*_):
+    print(longest)
+    sys.exit(0)
+signal.signal(signal.SIGTERM, report)
+while True:
+    longest = max(longest, time.monotonic() - typed)
+    try:
+        os.write(int(sys.argv[1]), b"echo pasted\\n" * 64)
+    except OSError:  # the terminal is gone
+        signal.pause()
+    typed = time.monotonic()
+"""
 
 
 def read_until(test, fd, wanted, shown=b""):
@@ -57,6 +81,7 @@ class Terminal:
                 os.execve(PROGRAM, [PROGRAM], env)
             os.execve("/bin/sh", ["sh", "-c", shell, PROGRAM], env)
         self.seen = b""
+        self.shown = b""  # everything, expectations or not
         self.settings = termios.tcgetattr(self.fd)
 
     def expect(self, text, encoding="utf-8", timeout=10):
@@ -74,10 +99,26 @@ class Terminal:
             if not chunk:
                 raise AssertionError("the program ended; " + waited_for(wanted, self.seen, encoding))
             self.seen += chunk
+            self.shown += chunk
         self.seen = self.seen[self.seen.index(wanted) + len(wanted):]
 
     def type(self, keys):
         os.write(self.fd, keys)
+
+    def shown_since(self, text, encoding="utf-8"):
+        """What the terminal has shown after the first `text`, decoded, with
+        whatever has arrived by now; CR LF read as LF."""
+        while select.select([self.fd], [], [], 0)[0]:
+            try:
+                chunk = os.read(self.fd, 4096)
+            except OSError:  # EIO: the program has ended
+                break
+            if not chunk:
+                break
+            self.seen += chunk
+            self.shown += chunk
+        shown = self.shown.replace(b"\r\n", b"\n").decode(encoding)
+        return shown[shown.index(text) + len(text):]
 
     def how_it_ended(self):
         return how_it_ended(self.pid)
@@ -121,6 +162,20 @@ def process_state(pid):
     return fields[0], int(fields[1])
 
 
+# The numbers of the system calls the tests watch the program in, by machine.
+SYSTEM_CALLS = {"x86_64": {"read": 0, "write": 1, "poll": 7},
+                "aarch64": {"read": 63, "write": 64, "poll": 73}}  # poll: ppoll
+
+
+def system_call(test, name):
+    """The number of system call `name` on this machine; skips `test` where it
+    is not known here."""
+    calls = SYSTEM_CALLS.get(platform.machine())
+    if calls is None:
+        test.skipTest(f"the system calls' numbers on {platform.machine()} are not known here")
+    return calls[name]
+
+
 def in_system_call(pid, number):
     """Whether `pid` waits in system call `number` (its /proc syscall line)."""
     try:
@@ -128,6 +183,18 @@ def in_system_call(pid, number):
             return call.read().split()[0] == str(number)
     except (OSError, IndexError):
         return False
+
+
+def waits_for_the_system_call(pid, number):
+    """Whether `pid` sleeps in system call `number`."""
+    state = process_state(pid)
+    return state is not None and state[0] == "S" and in_system_call(pid, number)
+
+
+def times_it_waited(pid):
+    """How often `pid` has given up the processor to wait, as the kernel counts."""
+    with open(f"/proc/{pid}/status") as status:
+        return int(re.search(r"^voluntary_ctxt_switches:\s*(\d+)$", status.read(), re.M).group(1))
 
 
 def ignored_signals(pid):
@@ -184,12 +251,10 @@ class AtATerminal(unittest.TestCase):
         term.close()
 
     def test_the_pause_in_code_page_949_under_a_korean_legacy_locale(self):
-        # Its prompt, and after a stop its prompt again, in the terminal's
-        # own bytes.
+        # Its prompt, and after a stop during which a shell had the terminal
+        # its prompt again, in the terminal's own bytes.
         term = at_the_pause(encoding="cp949", LANG="ko_KR.EUC-KR")
-        self.wait_for_one_key_mode(term)
-        os.kill(term.pid, signal.SIGSTOP)
-        self.wait_for_state(term.pid, "T")
+        self.stop_while_a_shell_has_the_terminal(term)
         os.kill(term.pid, signal.SIGCONT)
         term.expect("\n" + PAUSE_PROMPT, encoding="cp949")
         term.type(b"x")
@@ -246,36 +311,65 @@ class AtATerminal(unittest.TestCase):
         # 20 KB of short lines, arriving in pieces as a terminal delivers a
         # paste: what comes after the key must be dropped too.
         lines = b"".join(b"echo %d\n" % n for n in range(2000))
-        term = at_the_pause('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8")
-        for start in range(0, len(lines), 1024):
-            term.type(lines[start:start + 1024])
-            time.sleep(0.02)
+        pieces = [lines[start:start + 1024] for start in range(0, len(lines), 1024)]
+
+        def paste(term):
+            # The time between one piece and the next, a gap of 0.02 s planned.
+            longest, typed = 0, time.monotonic()
+            for piece in pieces:
+                longest = max(longest, time.monotonic() - typed)
+                term.type(piece)
+                typed = time.monotonic()
+                time.sleep(0.02)
+            return longest
+
+        term = self.with_input_never_quiet(
+            lambda: at_the_pause('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8"), paste)
         term.expect("LEFT[]STATUS:0")
         term.close()
 
     def test_a_single_key_ends_the_pause_at_once(self):
         # The drop after the key waits only for the input to go quiet, a
-        # moment, not for its limit.
+        # moment, not for its limit, which is two seconds at least.
         term = at_the_pause(LANG="C.UTF-8")
         start = time.monotonic()
         term.type(b"x")
         self.assertEqual(term.exit_status(), 0)
-        self.assertLess(time.monotonic() - start, 0.8, "a single key must end the pause promptly")
+        self.assertLess(time.monotonic() - start, 2, "a single key must end the pause promptly")
         term.close()
 
     def test_what_is_still_arriving_when_the_drain_gives_up_is_dropped_too(self):
-        # The program held up (a loaded machine) while a paste goes on: once
-        # past the drain's limit, what has piled up is dropped, not left for
-        # the shell.
-        term = at_the_pause('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8")
-        term.type(b"x")
-        time.sleep(0.02)
-        program = term.program()
-        os.kill(program, signal.SIGSTOP)
+        # The program held up (a loaded machine) in its drain while a paste
+        # goes on: once past the drain's limit, what has piled up is dropped,
+        # not left for the shell. The hold-up is a SIGSTOP sent once the
+        # program waits in the drain, which must still find it there: one
+        # that comes too late (the drain over) is tried again.
+        poll_call = system_call(self, "poll")
+        read_call = system_call(self, "read")
+        for _ in range(5):
+            term = at_the_pause('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8")
+            program = term.program()
+            deadline = time.monotonic() + 10
+            while not waits_for_the_system_call(program, read_call):
+                self.assertLess(time.monotonic(), deadline, "the pause never waited for its key")
+                time.sleep(0.01)
+            term.type(b"x")
+            while process_state(program) and not in_system_call(program, poll_call):
+                self.assertLess(time.monotonic(), deadline, "the program never came to its drain")
+            os.kill(program, signal.SIGSTOP)
+            while process_state(program) and process_state(program)[0] != "T":
+                self.assertLess(time.monotonic(), deadline, "the program never stopped")
+                time.sleep(0.01)
+            if process_state(program) and in_system_call(program, poll_call):
+                break
+            os.kill(program, signal.SIGCONT)
+            term.close()
+        else:
+            self.fail("in five tries, the SIGSTOP never found the program in its drain")
         try:
             for _ in range(4):
                 term.type(b"echo typed-too-late\n" * 16)
-            time.sleep(4)  # past the drain's limit
+            time.sleep(4)  # past the drain's limit: time must pass, which load only lengthens
         finally:
             os.kill(program, signal.SIGCONT)
         term.expect("LEFT[]STATUS:0")
@@ -297,23 +391,37 @@ class AtATerminal(unittest.TestCase):
         term.close()
 
     def test_input_that_never_goes_quiet_is_dropped_for_two_seconds_at_least(self):
-        # A paste that goes on is dropped for two to three seconds: a writer
-        # that never stops, so that no quiet comes early, whatever the load,
-        # which can only make the pause last longer.
-        term = at_the_pause(LANG="C.UTF-8")
-        writer = subprocess.Popen(
-            [sys.executable, "-c", "import os, sys\nwhile True: os.write(int(sys.argv[1]), "
-             "b'echo pasted\\n' * 64)", str(term.fd)], pass_fds=[term.fd],
-            stderr=subprocess.DEVNULL)
-        start = time.monotonic()
-        try:
-            self.assertEqual(term.exit_status(), 0)
-            elapsed = time.monotonic() - start
-        finally:
-            writer.kill()
-            writer.wait()
-        self.assertGreaterEqual(elapsed, 2, "the drain gave up before two seconds of input")
+        # A paste that goes on is dropped for two to three seconds.
+        def paste_until_the_end(term):
+            typist = subprocess.Popen([sys.executable, "-c", TYPIST, str(term.fd)],
+                                      pass_fds=[term.fd], stdout=subprocess.PIPE, text=True)
+            start = time.monotonic()
+            try:
+                self.assertEqual(term.exit_status(), 0)
+                self.elapsed = time.monotonic() - start
+            finally:
+                typist.terminate()
+                longest = typist.communicate(timeout=10)[0]
+            return float(longest)
+
+        term = self.with_input_never_quiet(lambda: at_the_pause(LANG="C.UTF-8"), paste_until_the_end)
+        self.assertGreaterEqual(self.elapsed, 2, "the drain gave up before two seconds of input")
         term.close()
+
+    def with_input_never_quiet(self, start, type_input):
+        """Starts a Terminal with `start` and has `type_input(term)` type into
+        it, which returns the longest time between two pieces it typed. That
+        must stay well below the pause's quiet time, or the pause rightly
+        took the input as over: a machine too loaded for that is tried again.
+        Returns the Terminal of the try that kept the input going."""
+        for _ in range(5):
+            term = start()
+            longest = type_input(term)
+            if longest < QUIET_TIME / 2:
+                return term
+            term.close()
+        self.fail(f"in five tries, typing never kept the input free of pauses of "
+                  f"{QUIET_TIME / 2} s")
 
     def test_a_byte_order_mark_typed_first_is_passed_over(self):
         term = Terminal(LANG="C.UTF-8")
@@ -341,11 +449,8 @@ class AtATerminal(unittest.TestCase):
 
     def test_ctrl_z_at_the_pause_gives_the_shell_its_terminal_and_fg_resumes_it(self):
         # sh with job control runs the program as a job of its own, as at a prompt.
-        term = Terminal('set -m; "$0"; echo "STOPPED:$?"; read go; fg >/dev/null; echo "STOPPED:$?"; '
-                        'read go; fg >/dev/null; echo "STATUS:$?"', LANG="C.UTF-8")
-        term.expect(MENU)
-        term.type(QUIT_LINE)
-        term.expect(PAUSE_PROMPT)
+        term = at_the_pause('set -m; "$0"; echo "STOPPED:$?"; read go; fg >/dev/null; echo "STOPPED:$?"; '
+                           'read go; fg >/dev/null; echo "STATUS:$?"', LANG="C.UTF-8")
         for _ in range(2):  # and once more, from the resumed pause
             term.type(b"\x1a")  # Ctrl-Z
             term.expect("STOPPED:148")
@@ -371,10 +476,7 @@ class AtATerminal(unittest.TestCase):
         # the pause is in its one-key mode again, has dropped that key, and
         # shows its prompt again on a line of its own.
         term = at_the_pause(LANG="C.UTF-8")
-        self.wait_for_one_key_mode(term)
-        os.kill(term.pid, signal.SIGSTOP)
-        self.wait_for_state(term.pid, "T")
-        termios.tcsetattr(term.fd, termios.TCSANOW, term.settings)
+        self.stop_while_a_shell_has_the_terminal(term)
         term.type(b"x\r")
         term.expect("x\n")  # echoed: the terminal has taken it
         os.kill(term.pid, signal.SIGCONT)
@@ -387,6 +489,118 @@ class AtATerminal(unittest.TestCase):
         term.type(b"y")
         self.assertEqual(term.exit_status(), 0)
         self.assertEqual(termios.tcgetattr(term.fd), term.settings)
+        term.close()
+
+    def test_a_resume_after_which_the_terminal_is_as_the_pause_left_it_changes_nothing(self):
+        # kill -CONT with no stop before it, or a stop during which nothing
+        # else had the terminal: the wait goes on as it was, with no prompt
+        # again.
+        resumes = {
+            "kill -CONT": lambda term: os.kill(term.pid, signal.SIGCONT),
+            "SIGSTOP, then SIGCONT": lambda term: (
+                os.kill(term.pid, signal.SIGSTOP), self.wait_for_state(term.pid, "T"),
+                os.kill(term.pid, signal.SIGCONT)),
+        }
+        for name, resume in resumes.items():
+            with self.subTest(name):
+                term = at_the_pause(LANG="C.UTF-8")
+                self.wait_for_one_key_mode(term)
+                self.until_taken(term.pid, lambda: resume(term))
+                self.assertEqual(term.shown_since(PAUSE_PROMPT), "", "written on the resume")
+                self.assertFalse(termios.tcgetattr(term.fd)[3] & termios.ICANON)
+                term.type(b"x")
+                self.assertEqual(term.exit_status(), 0)
+                self.assertEqual(term.shown_since(PAUSE_PROMPT), "\n")
+                self.assertEqual(termios.tcgetattr(term.fd), term.settings)
+                term.close()
+
+    def test_ctrl_z_when_the_program_is_its_terminals_own_command_keeps_the_pause(self):
+        # As xterm -e, ssh -t or a launcher start it: the program leads its
+        # terminal's session, its process group is orphaned, and the kernel
+        # drops the stop. The pause keeps its one-key mode, and writes nothing.
+        term = at_the_pause(LANG="C.UTF-8")
+        self.wait_for_one_key_mode(term)
+        self.until_taken(term.pid, lambda: term.type(b"\x1a"))
+        self.assertFalse(termios.tcgetattr(term.fd)[3] & (termios.ICANON | termios.ECHO),
+                         "after a Ctrl-Z that stopped nothing, the pause must still take one key")
+        self.assertEqual(term.shown_since(PAUSE_PROMPT), "")
+        term.type(b"x")
+        self.assertEqual(term.exit_status(), 0)
+        self.assertEqual(termios.tcgetattr(term.fd), term.settings)
+        term.close()
+
+    def test_ctrl_z_and_bg_leave_the_shells_terminal_alone_and_fg_writes_the_prompt_once(self):
+        # With SIGTTOU ignored, as after trap '' TTOU, nothing but the
+        # program's own care keeps it from setting the terminal from the
+        # background. Resumed by bg, it reads, and the kernel stops it there
+        # (SIGTTIN); the terminal must still be the shell's, and nothing
+        # written; fg then brings the prompt back once.
+        term = at_the_pause('set -m; trap "" TTOU; "$0"; echo "STOPPED:$?"; read go; bg >/dev/null; '
+                           'read go; fg >/dev/null; echo "STATUS:$?"', LANG="C.UTF-8")
+        self.wait_for_one_key_mode(term)
+        term.type(b"\x1a")
+        term.expect("STOPPED:148")
+        program = term.program()
+        term.type(b"\n")  # on to bg
+        read_call = system_call(self, "read")
+        deadline = time.monotonic() + 10
+        # Stopped in its read, not in the stop of its Ctrl-Z.
+        while not (process_state(program)[0] == "T" and in_system_call(program, read_call)):
+            self.assertLess(time.monotonic(), deadline, "the resumed program never came to read")
+            time.sleep(0.01)
+        self.assertEqual(termios.tcgetattr(term.fd), term.settings,
+                         "the program set the terminal from the background")
+        self.assertNotIn(PAUSE_PROMPT, term.shown_since("STOPPED:148"), "written from the background")
+        term.type(b"\n")  # on to fg
+        term.expect("\n" + PAUSE_PROMPT)
+        self.wait_for_one_key_mode(term)
+        term.type(b"x")
+        term.expect("STATUS:0")
+        self.assertEqual(term.shown_since("STOPPED:148").count(PAUSE_PROMPT), 1)
+        term.close()
+
+    def test_an_ending_signal_with_a_resume_behind_it_writes_nothing_more(self):
+        # timeout's SIGTERM and the SIGCONT after it, at a program stopped
+        # while a shell had the terminal: the resume must not write the prompt
+        # of a pause that the signal ends.
+        term = at_the_pause(LANG="C.UTF-8")
+        self.stop_while_a_shell_has_the_terminal(term)
+        os.kill(term.pid, signal.SIGTERM)
+        os.kill(term.pid, signal.SIGCONT)
+        status = term.exit_status()
+        self.assertTrue(os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGTERM)
+        self.assertEqual(term.shown_since(PAUSE_PROMPT), "")
+        self.assertEqual(termios.tcgetattr(term.fd), term.settings)
+        term.close()
+
+    def test_a_stop_while_the_prompt_is_written_is_taken_up_once_the_wait_begins(self):
+        # The terminal's output stopped (as Ctrl-S stops it) holds the
+        # program in the prompt's write; Ctrl-Z comes then. Once the prompt is
+        # out, the stop happens, and fg brings back the whole wait.
+        write_call = system_call(self, "write")
+        term = Terminal('set -m; "$0"; echo "STOPPED:$?"; read go; fg >/dev/null; echo "STATUS:$?"',
+                        LANG="C.UTF-8")
+        term.expect(MENU)
+        slave = os.open(os.readlink(f"/proc/{term.pid}/fd/0"), os.O_RDWR | os.O_NOCTTY)
+        try:
+            program = term.program()
+            termios.tcflow(slave, termios.TCOOFF)
+            term.type(QUIT_LINE)
+            deadline = time.monotonic() + 10
+            while not in_system_call(program, write_call):
+                self.assertLess(time.monotonic(), deadline, "the program never came to write")
+                time.sleep(0.01)
+            os.kill(program, signal.SIGTSTP)
+        finally:
+            termios.tcflow(slave, termios.TCOON)
+            os.close(slave)
+        term.expect(PAUSE_PROMPT)
+        term.expect("STOPPED:148")
+        term.type(b"\n")  # on to fg
+        term.expect("\n" + PAUSE_PROMPT)
+        self.wait_for_one_key_mode(term)
+        term.type(b"x")
+        term.expect("STATUS:0")
         term.close()
 
     def test_a_signal_ignored_when_the_program_started_stays_ignored_at_the_pause(self):
@@ -412,9 +626,7 @@ class AtATerminal(unittest.TestCase):
         # The state the pause leaves behind, while the program writes its
         # last line end: the terminal's output is stopped (as Ctrl-S stops
         # it), so that the write waits there for the test to look.
-        write_call = {"x86_64": 1, "aarch64": 64}.get(platform.machine())
-        if write_call is None:
-            self.skipTest(f"the write system call's number on {platform.machine()} is not known here")
+        write_call = system_call(self, "write")
         for ignored in (signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGTERM,
                         signal.SIGTSTP):
             with self.subTest(signal=ignored.name):
@@ -439,6 +651,30 @@ class AtATerminal(unittest.TestCase):
                     os.close(slave)
                 self.assertEqual(term.exit_status(), 0)
                 term.close()
+
+    def until_taken(self, pid, send):
+        """Calls `send`, which gives the waiting `pid` a signal (or a key that
+        does), and returns once the program has taken it: it has run since,
+        handlers and all, and waits in its read again. A state, not a time:
+        however loaded the machine, the program is then done with it."""
+        read_call = system_call(self, "read")
+        deadline = time.monotonic() + 10
+        while not waits_for_the_system_call(pid, read_call):
+            self.assertLess(time.monotonic(), deadline, "the program never waited in its read")
+            time.sleep(0.01)
+        waited = times_it_waited(pid)
+        send()
+        while not (times_it_waited(pid) > waited and waits_for_the_system_call(pid, read_call)):
+            self.assertLess(time.monotonic(), deadline, "the program never took the signal")
+            time.sleep(0.01)
+
+    def stop_while_a_shell_has_the_terminal(self, term):
+        """Stops the pause of `term` with SIGSTOP, which the program cannot
+        see, and sets the terminal as a shell that took it back would."""
+        self.wait_for_one_key_mode(term)
+        os.kill(term.pid, signal.SIGSTOP)
+        self.wait_for_state(term.pid, "T")
+        termios.tcsetattr(term.fd, termios.TCSANOW, term.settings)
 
     def wait_for_state(self, pid, state):
         deadline = time.monotonic() + 10
