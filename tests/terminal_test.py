@@ -51,6 +51,12 @@ while True:
 """
 
 
+# The signals whose handling a terminal's command starts with as the system's
+# default.
+STARTED_WITH_DEFAULTS = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM,
+                         signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU)
+
+
 def read_until(test, fd, wanted, shown=b""):
     """Reads `fd`, a pipe or a terminal, until `wanted` has shown, with CR LF
     read as LF; fails `test` if nothing comes for 10 s or the stream ends.
@@ -77,6 +83,10 @@ class Terminal:
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGQUIT dumps none
+            # As a terminal starts its command: whatever the suite was run
+            # from (a shell's background job ignores SIGINT and SIGQUIT).
+            for number in STARTED_WITH_DEFAULTS:
+                signal.signal(number, signal.SIG_DFL)
             if shell is None:
                 os.execve(PROGRAM, [PROGRAM], env)
             os.execve("/bin/sh", ["sh", "-c", shell, PROGRAM], env)
