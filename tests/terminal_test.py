@@ -32,8 +32,9 @@ LEFTOVER_CHECK = 'stty -icanon min 0 time 5; printf "LEFT[%s]" "$(od -An -tx1)";
 
 
 # Types a paste that never ends into the terminal whose descriptor it is
-# given, until SIGTERM; then prints the longest time between two pieces, in
-# seconds. A write that waits for room leaves input waiting, and is no pause.
+# given, until SIGTERM; then prints the longest time from the start of one
+# piece's write to the next, in seconds. A write that waits long for room
+# counts too: the kernel may have been too slow to hand on what it holds.
 TYPIST = """
 import os, signal, sys, time
 longest, typed = 0.0, time.monotonic()
@@ -43,11 +44,11 @@ def report(*_):
 signal.signal(signal.SIGTERM, report)
 while True:
     longest = max(longest, time.monotonic() - typed)
+    typed = time.monotonic()
     try:
         os.write(int(sys.argv[1]), b"echo pasted\\n" * 64)
     except OSError:  # the terminal is gone
         signal.pause()
-    typed = time.monotonic()
 """
 
 
@@ -328,10 +329,10 @@ class AtATerminal(unittest.TestCase):
             longest, typed = 0, time.monotonic()
             for piece in pieces:
                 longest = max(longest, time.monotonic() - typed)
-                term.type(piece)
                 typed = time.monotonic()
+                term.type(piece)
                 time.sleep(0.02)
-            return longest
+            return max(longest, time.monotonic() - typed)
 
         term = self.with_input_never_quiet(
             lambda: at_the_pause('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8"), paste)
@@ -366,13 +367,16 @@ class AtATerminal(unittest.TestCase):
             term.type(b"x")
             while process_state(program) and not in_system_call(program, poll_call):
                 self.assertLess(time.monotonic(), deadline, "the program never came to its drain")
-            os.kill(program, signal.SIGSTOP)
-            while process_state(program) and process_state(program)[0] != "T":
-                self.assertLess(time.monotonic(), deadline, "the program never stopped")
-                time.sleep(0.01)
-            if process_state(program) and in_system_call(program, poll_call):
-                break
-            os.kill(program, signal.SIGCONT)
+            try:
+                os.kill(program, signal.SIGSTOP)
+                while process_state(program)[0] != "T":
+                    self.assertLess(time.monotonic(), deadline, "the program never stopped")
+                    time.sleep(0.01)
+                if in_system_call(program, poll_call):
+                    break
+                os.kill(program, signal.SIGCONT)
+            except (ProcessLookupError, TypeError):  # gone: it ended before the stop
+                pass
             term.close()
         else:
             self.fail("in five tries, the SIGSTOP never found the program in its drain")
@@ -420,17 +424,18 @@ class AtATerminal(unittest.TestCase):
 
     def with_input_never_quiet(self, start, type_input):
         """Starts a Terminal with `start` and has `type_input(term)` type into
-        it, which returns the longest time between two pieces it typed. That
-        must stay well below the pause's quiet time, or the pause rightly
-        took the input as over: a machine too loaded for that is tried again.
-        Returns the Terminal of the try that kept the input going."""
-        for _ in range(5):
+        it, which returns the longest time from one piece it typed to the
+        next. That must stay well below the pause's quiet time, or the pause
+        rightly took the input as over: a try that a loaded machine held up
+        so long is tried again. Returns the Terminal of the try that kept the
+        input going."""
+        for _ in range(10):
             term = start()
             longest = type_input(term)
             if longest < QUIET_TIME / 2:
                 return term
             term.close()
-        self.fail(f"in five tries, typing never kept the input free of pauses of "
+        self.fail(f"in ten tries, typing never kept the input free of pauses of "
                   f"{QUIET_TIME / 2} s")
 
     def test_a_byte_order_mark_typed_first_is_passed_over(self):
