@@ -78,8 +78,12 @@ struct Texts {
 };
 
 Texts texts_in(Encoding encoding) {
-    if (encoding == Encoding::utf8) {
+    switch (encoding) {
+    case Encoding::utf8:
         return {{expected::menu_utf8, sizeof expected::menu_utf8 - 1}, expected::items_utf8};
+    case Encoding::latin:
+        return {{expected::menu_latin, sizeof expected::menu_latin - 1}, expected::items_latin};
+    case Encoding::cp949: break;
     }
     return {{expected::menu_cp949, sizeof expected::menu_cp949 - 1}, expected::items_cp949};
 }
@@ -196,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The input with the sentinel a source's bytes are followed by.
     std::vector<unsigned char> typed(data, data + size);
     typed.push_back('\0');
-    for (const Encoding encoding : {Encoding::cp949, Encoding::utf8}) {
+    for (const Encoding encoding : {Encoding::cp949, Encoding::utf8, Encoding::latin}) {
         written.clear();
         Byte_source input = {typed.data(), typed.data() + size, no_more_input, false};
         Byte_sink output = {buffer, 0, sizeof buffer, collect, false};

@@ -219,6 +219,10 @@ template <Encoding encoding>
 } // namespace
 
 Session_end run_session(Byte_source& input, Byte_sink& output, Encoding encoding) {
-    return encoding == Encoding::utf8 ? run_loop<Encoding::utf8>(input, output)
-                                      : run_loop<Encoding::cp949>(input, output);
+    switch (encoding) {
+    case Encoding::utf8: return run_loop<Encoding::utf8>(input, output);
+    case Encoding::latin: return run_loop<Encoding::latin>(input, output);
+    case Encoding::cp949: break;
+    }
+    return run_loop<Encoding::cp949>(input, output);
 }

@@ -33,19 +33,78 @@ constexpr Text_block<Char> block_of(const Char (&literal)[size]) {
     return block;
 }
 
+// The Revised Romanization of Korean for a syllable written alone: its
+// initial consonant, its vowel and its final consonant, each in the order of
+// Unicode's syllables, a final as it sounds at the end of a word.
+constexpr const char* initials[19] = {"g",  "kk", "n", "d",  "tt", "r", "m", "b", "pp", "s",
+                                      "ss", "",   "j", "jj", "ch", "k", "t", "p", "h"};
+constexpr const char* vowels[21] = {"a",  "ae", "ya", "yae", "eo", "e",  "yeo",
+                                    "ye", "o",  "wa", "wae", "oe", "yo", "u",
+                                    "wo", "we", "wi", "yu",  "eu", "ui", "i"};
+constexpr const char* finals[28] = {"",  "k",  "k", "k", "n", "n", "n", "t", "l", "k",
+                                    "m", "l",  "l", "l", "p", "l", "m", "p", "p", "t",
+                                    "t", "ng", "t", "t", "k", "t", "p", "t"};
+
+// Called where a text cannot be spelt in Latin letters: being no constexpr
+// function, it stops the build at the text's row, with its name in the
+// compiler's message.
+void text_has_a_character_other_than_ascii_and_hangul_syllables() {}
+void text_in_latin_letters_is_longer_than_text_block_size() {}
+
+// Returns `literal`, UTF-8, in a block, each Hangul syllable spelt in Latin
+// letters as the Revised Romanization spells it alone, the rest as it is:
+//   u8"발견거리=" -> "balgyeongeori="     u8"끝내기" -> "kkeutnaegi"
+template <std::size_t size>
+constexpr Text_block<char> latin_block_of(const char8_t (&literal)[size]) {
+    Text_block<char> block{};
+    const auto put = [&block](const char* letters) {
+        for (; *letters != '\0'; ++letters) {
+            if (block.size == text_block_size) {
+                text_in_latin_letters_is_longer_than_text_block_size();
+            }
+            block.bytes[block.size++] = *letters;
+        }
+    };
+    for (std::size_t i = 0; i + 1 < size;) {
+        const unsigned lead = literal[i];
+        if (lead < 0x80) {
+            const char ascii[2] = {static_cast<char>(lead), '\0'};
+            put(ascii);
+            ++i;
+            continue;
+        }
+        // U+AC00 to U+D7A3, three bytes: 1110xxxx 10xxxxxx 10xxxxxx.
+        const unsigned code =
+            i + 3 < size && (lead & 0xF0) == 0xE0
+                ? (lead & 0x0F) << 12 | (literal[i + 1] & 0x3Fu) << 6 | (literal[i + 2] & 0x3Fu)
+                : 0;
+        if (code < 0xAC00 || code > 0xD7A3) {
+            text_has_a_character_other_than_ascii_and_hangul_syllables();
+        }
+        const unsigned syllable = code - 0xAC00;
+        put(initials[syllable / 588]);
+        put(vowels[syllable / 28 % 21]);
+        put(finals[syllable % 28]);
+        i += 3;
+    }
+    return block;
+}
+
 struct Text_entry {
     Text text;
     Text_block<char> cp949;
     Text_block<char8_t> utf8;
+    Text_block<char> latin;
 };
 
 #define TEXT_ENTRY(text, literal)                                                                  \
-    { Text::text, block_of(literal), block_of(u8##literal) }
+    { Text::text, block_of(literal), block_of(u8##literal), latin_block_of(u8##literal) }
 
 // Each row names its enum Text, and the build checks that the rows follow the
 // enum, so that a text added to one and not to the other, or out of its
-// place, stops the build. A text longer than text_block_size bytes in either
-// encoding stops it too, with the fix in block_of's message.
+// place, stops the build. A text longer than text_block_size bytes in any
+// encoding stops it too, with the fix in block_of's message or the name of
+// the function latin_block_of calls.
 constexpr Text_entry texts[] = {
     TEXT_ENTRY(menu, "\n1:발견거리\n2:수풀위장력\n3=끝내기\n유형선택:"),
     TEXT_ENTRY(sight_prompt, "본인시야:"),
@@ -93,30 +152,42 @@ bool is_korean_legacy_codeset(const char* text, std::size_t size) {
     return spells(text, size, "euckr") || spells(text, size, "cp949") || spells(text, size, "uhc");
 }
 
-// Returns whether a locale name asks for Korean's legacy code page: its
-// codeset, what follows the first '.' up to a '@' modifier, is EUC-KR, CP949
-// or UHC, or it is a bare "ko_KR", with or without a modifier. A value
-// without a '.' is taken whole as the codeset, as some systems send a bare
-// codeset over ssh.
-//   "ko_KR.EUC-KR"  -> true      "ko_KR"       -> true
-//   "ko_KR.cp949"   -> true      "ko_KR@x"     -> true
-//   "UHC"           -> true      "ko_KR.UTF-8" -> false
-//   "C"             -> false     "ko"          -> false
-bool names_korean_legacy(const char* locale) {
+// Returns the encoding that a locale name asks for. Its codeset is what
+// follows the first '.' up to a '@' modifier: EUC-KR, CP949 or UHC give code
+// page 949, UTF-8 gives UTF-8, any other gives Latin letters. A name without
+// a codeset gives code page 949 where it is a bare "ko_KR", with or without a
+// modifier, or is itself a Korean legacy codeset, as some systems send a bare
+// codeset over ssh; UTF-8 otherwise.
+//   "ko_KR.EUC-KR" -> cp949      "ko_KR"            -> cp949
+//   "ko_KR.cp949"  -> cp949      "ko_KR@x"          -> cp949
+//   "UHC"          -> cp949      "ko_KR.UTF-8"      -> utf8
+//   "C"            -> utf8       "ko"               -> utf8
+//   "en_US.utf8"   -> utf8       "en_US.ISO-8859-1" -> latin
+//   "en_US."       -> utf8       "ru_RU.KOI8-R@x"   -> latin
+Encoding encoding_of_locale(const char* locale) {
     const std::size_t name_size = std::strcspn(locale, ".@");
     if (locale[name_size] != '.') {
-        return spells(locale, name_size, "ko_kr") || is_korean_legacy_codeset(locale, name_size);
+        return spells(locale, name_size, "ko_kr") || is_korean_legacy_codeset(locale, name_size)
+                   ? Encoding::cp949
+                   : Encoding::utf8;
     }
     const char* const codeset = locale + name_size + 1;
-    return is_korean_legacy_codeset(codeset, std::strcspn(codeset, "@"));
+    const std::size_t codeset_size = std::strcspn(codeset, "@");
+    if (is_korean_legacy_codeset(codeset, codeset_size)) {
+        return Encoding::cp949;
+    }
+    return codeset_size == 0 || spells(codeset, codeset_size, "utf8") ? Encoding::utf8
+                                                                      : Encoding::latin;
 }
 
 } // namespace
 
 Text_bytes text_bytes(Text text, Encoding encoding) {
     const Text_entry& entry = texts[static_cast<std::size_t>(text)];
-    if (encoding == Encoding::utf8) {
-        return {reinterpret_cast<const char*>(entry.utf8.bytes), entry.utf8.size};
+    switch (encoding) {
+    case Encoding::utf8: return {reinterpret_cast<const char*>(entry.utf8.bytes), entry.utf8.size};
+    case Encoding::latin: return {entry.latin.bytes, entry.latin.size};
+    case Encoding::cp949: break;
     }
     return {entry.cp949.bytes, entry.cp949.size};
 }
@@ -124,7 +195,7 @@ Text_bytes text_bytes(Text text, Encoding encoding) {
 Encoding encoding_for_locale(const char* lc_all, const char* lc_ctype, const char* lang) {
     for (const char* setting : {lc_all, lc_ctype, lang}) {
         if (setting != nullptr && *setting != '\0') {
-            return names_korean_legacy(setting) ? Encoding::cp949 : Encoding::utf8;
+            return encoding_of_locale(setting);
         }
     }
     return Encoding::utf8;

@@ -10,6 +10,7 @@ import unittest
 
 import doc_examples
 from session_model import expected_output
+from texts import romanized
 
 MAN_DIR = os.environ["SIGHTCALC_MAN_DIR"]
 BUILD_DIR = os.environ["SIGHTCALC_BUILD_DIR"]
@@ -30,23 +31,6 @@ def example_results(page):
         text = source.read()
     return [digits for example in doc_examples.examples(page, text)
             for digits in re.findall(r"[0-9]+\.[0-9]{6}", expected_output(example.typed))]
-
-
-# The Revised Romanization of Korean, for a syllable written alone: its
-# initial, its vowel and its final consonant, as the tables of the
-# romanization give them (a final as it sounds at the end of a word).
-INITIALS = ("g kk n d tt r m b pp s ss _ j jj ch k t p h").split()
-VOWELS = "a ae ya yae eo e yeo ye o wa wae oe yo u wo we wi yu eu ui i".split()
-FINALS = ("_ k k k n n n t l k m l l l p l m p p t t ng t t k t p t").split()
-
-
-def romanized(syllable):
-    """`syllable`, one precomposed Hangul syllable, in Latin letters:
-    발 bal, 력 ryeok, 끝 kkeut."""
-    index = ord(syllable) - 0xAC00
-    assert 0 <= index < 11172, syllable
-    initial, vowel, final = index // 588, index // 28 % 21, index % 28
-    return (INITIALS[initial] + VOWELS[vowel] + FINALS[final]).replace("_", "")
 
 
 class ManPages(unittest.TestCase):

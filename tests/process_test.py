@@ -10,7 +10,8 @@ import unittest
 from pathlib import Path
 
 from session_model import expected_output, result_digits
-from texts import (BUSH_ITEM, BUSH_LABEL, CAMOUFLAGE_PROMPT, DISTANCE_ITEM, DISTANCE_LABEL, MENU,
+from texts import (BUSH_ITEM, BUSH_LABEL, CAMOUFLAGE_PROMPT, DISTANCE_ITEM, DISTANCE_LABEL,
+                   LATIN_CODEC, MENU,
                    QUIT_LINE, READ_FAILED, SIGHT_PROMPT, failure_line, line_of, result_line)
 
 PROGRAM = os.environ["SIGHTCALC"]
@@ -111,10 +112,15 @@ class SanitizerOptions(unittest.TestCase):
 
 
 class Encoding(unittest.TestCase):
-    def test_utf8_unless_the_locale_names_koreans_legacy_encoding(self):
+    def test_utf8_unless_the_locale_names_koreans_legacy_encoding_or_another_codeset(self):
         # A locale that names no encoding says nothing of the terminal; the
         # first of LC_ALL, LC_CTYPE and LANG that is set and not empty decides.
+        # Any codeset but UTF-8's and Korean's gets Latin letters, no byte of
+        # which an 8-bit terminal takes for a control.
         for settings, encoding in [
+            ({"LANG": "en_US.ISO-8859-1"}, LATIN_CODEC), ({"LC_ALL": "ru_RU.KOI8-R"}, LATIN_CODEC),
+            ({"LC_CTYPE": "de_DE.ISO-8859-15@euro", "LANG": "C.UTF-8"}, LATIN_CODEC),
+            ({"LANG": "en_US"}, "utf-8"), ({"LANG": "en_US.UTF-8"}, "utf-8"),
             ({}, "utf-8"), ({"LANG": "C"}, "utf-8"), ({"LANG": "POSIX"}, "utf-8"),
             ({"LANG": "ko_KR"}, "cp949"), ({"LANG": "ko_KR.EUC-KR"}, "cp949"),
             ({"LC_CTYPE": "ko_KR.EUC-KR"}, "cp949"),
@@ -269,10 +275,12 @@ class FailedInput(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout), (1, expected), "one pipe")
 
     def test_reported_in_the_locales_encoding(self):
-        result = subprocess.run(["sh", "-c", 'exec "$0" < /', PROGRAM], capture_output=True,
-                                env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=60)
-        self.assertEqual((result.returncode, result.stderr.decode()),
-                         (1, failure_line("Is a directory", READ_FAILED)))
+        for locale, codec in [("C.UTF-8", "utf-8"), ("en_US.ISO-8859-1", LATIN_CODEC)]:
+            with self.subTest(locale=locale):
+                result = subprocess.run(["sh", "-c", 'exec "$0" < /', PROGRAM], capture_output=True,
+                                        env=dict(os.environ, LC_ALL=locale), timeout=60)
+                self.assertEqual((result.returncode, result.stderr),
+                                 (1, failure_line("Is a directory", READ_FAILED).encode(codec)))
 
 
 class EndedInput(unittest.TestCase):

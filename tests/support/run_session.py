@@ -4,7 +4,7 @@
 A session is a pair of files: NAME.in, the bytes typed, and NAME.out, the
 expected output written as UTF-8 text. The expected bytes are that text in the
 encoding under test (code page 949 under LC_ALL=ko_KR.EUC-KR, UTF-8 under
-LC_ALL=C.UTF-8), with CR LF line ends for the Windows build, which writes code
+LC_ALL=C.UTF-8, Latin letters under LC_ALL=en_US.ISO-8859-1), with CR LF line ends for the Windows build, which writes code
 page 949 to anything but a console. Output through a pipe reaches no one who
 could answer a pause, so a session's output is its transcript and nothing else.
 A failure names the input line whose answer went astray (its bytes, where
@@ -20,8 +20,11 @@ import sys
 from pathlib import Path
 
 from session_model import answered_line, input_form
+from texts import LATIN_CODEC
 
-LOCALES = {"cp949": "ko_KR.EUC-KR", "utf8": "C.UTF-8"}
+# Each encoding under test: the locale that asks for it, and its codec.
+LOCALES = {"cp949": ("ko_KR.EUC-KR", "cp949"), "utf8": ("C.UTF-8", "utf-8"),
+           "latin": ("en_US.ISO-8859-1", LATIN_CODEC)}
 
 
 def main():
@@ -38,9 +41,10 @@ def main():
     windows = args.program.endswith(".exe")
     if windows:
         expected_text = expected_text.replace("\n", "\r\n")
-    expected = expected_text.encode(args.encoding)
+    locale, codec = LOCALES[args.encoding]
+    expected = expected_text.encode(codec)
 
-    env = dict(os.environ, LC_ALL=LOCALES[args.encoding])
+    env = dict(os.environ, LC_ALL=locale)
     command = shlex.split(args.emulator) + [args.program]
     result = subprocess.run(command, input=typed, capture_output=True, env=env, timeout=120)
 
@@ -56,7 +60,7 @@ def main():
 
     print(f"{session.name} ({args.encoding}): " + "; ".join(failures))
     if result.stdout != expected:
-        actual_text = result.stdout.decode(args.encoding, "backslashreplace")
+        actual_text = result.stdout.decode(codec, "backslashreplace")
         model_text = expected_text.replace("\r\n", "\n")
         shown = actual_text.replace("\r\n", "\n")
         differs_at = next((i for i, (a, b) in enumerate(zip(model_text, shown)) if a != b),

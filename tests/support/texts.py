@@ -7,6 +7,7 @@ HEADER`). They are written out from what the user must see, never read from
 the program's sources: a test that took its expectation from the code under
 test would catch nothing.
 """
+import codecs
 import sys
 from collections import namedtuple
 from fractions import Fraction
@@ -27,6 +28,43 @@ BUSH_LABEL = "수풀하나당 위장력 "
 PAUSE_PROMPT = "계속하려면 아무 키나 누르십시오 . . ."
 WRITE_FAILED = "sightcalc: 표준 출력에 쓰지 못했습니다: "
 READ_FAILED = "sightcalc: 표준 입력을 읽지 못했습니다: "
+
+# For a terminal whose codeset is neither UTF-8 nor Korean's, the texts come
+# in Latin letters: each Hangul syllable as the Revised Romanization of Korean
+# spells it written alone, its initial, its vowel and its final consonant, as
+# the romanization's tables give them (a final as it sounds at the end of a
+# word); "_" stands for none.
+ROMAN_INITIALS = "g kk n d tt r m b pp s ss _ j jj ch k t p h".split()
+ROMAN_VOWELS = "a ae ya yae eo e yeo ye o wa wae oe yo u wo we wi yu eu ui i".split()
+ROMAN_FINALS = "_ k k k n n n t l k m l l l p l m p p t t ng t t k t p t".split()
+
+
+def romanized(text):
+    """`text` with each Hangul syllable in Latin letters (발 bal, 력 ryeok,
+    끝 kkeut), the rest as it is."""
+    def syllable(character):
+        index = ord(character) - 0xAC00
+        if not 0 <= index < 11172:
+            return character
+        initial, vowel, final = index // 588, index // 28 % 21, index % 28
+        return (ROMAN_INITIALS[initial] + ROMAN_VOWELS[vowel] + ROMAN_FINALS[final]).replace("_", "")
+    return "".join(map(syllable, text))
+
+
+# The codec of the texts in Latin letters, in ASCII bytes, read back as ASCII.
+LATIN_CODEC = "sightcalc-latin"
+
+
+def _latin_codec(name):
+    if name != LATIN_CODEC.replace("-", "_"):
+        return None
+    return codecs.CodecInfo(lambda text, errors="strict": (romanized(text).encode("ascii", errors),
+                                                           len(text)),
+                            lambda data, errors="strict": codecs.ascii_decode(data, errors),
+                            name="sightcalc-latin")
+
+
+codecs.register(_latin_codec)
 
 # The model's constants, as the tests hold them: the sight floor of each
 # formula, what the camouflage is a share of (it is given in percent), and
@@ -287,7 +325,7 @@ def program_header():
     return "\n".join(lines)
 
 
-ENCODINGS = (("utf8", "utf-8"), ("cp949", "cp949"))
+ENCODINGS = (("utf8", "utf-8"), ("cp949", "cp949"), ("latin", LATIN_CODEC))
 
 
 def write_header(path, header):

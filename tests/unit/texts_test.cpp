@@ -12,28 +12,27 @@ std::string bytes_of(Text text, Encoding encoding) {
     return std::string(bytes.data, bytes.size);
 }
 
-TEST(Texts, ComeInCodePage949AndInUtf8) {
-    // Byte for byte, as Python's codecs encode the tests' own texts.
+TEST(Texts, ComeInCodePage949InUtf8AndInLatinLetters) {
+    // Byte for byte, as Python's codecs encode the tests' own texts, and as
+    // the tests' romanization spells them.
     struct Pin {
         Text text;
         const char* cp949;
         const char* utf8;
+        const char* latin;
     };
+#define PIN(name)                                                                                  \
+    { Text::name, expected::name##_cp949, expected::name##_utf8, expected::name##_latin }
     const Pin pins[] = {
-        {Text::menu, expected::menu_cp949, expected::menu_utf8},
-        {Text::sight_prompt, expected::sight_prompt_cp949, expected::sight_prompt_utf8},
-        {Text::camouflage_prompt, expected::camouflage_prompt_cp949,
-         expected::camouflage_prompt_utf8},
-        {Text::distance_label, expected::distance_label_cp949, expected::distance_label_utf8},
-        {Text::bush_label, expected::bush_label_cp949, expected::bush_label_utf8},
-        {Text::pause_prompt, expected::pause_prompt_cp949, expected::pause_prompt_utf8},
-        {Text::write_failed, expected::write_failed_cp949, expected::write_failed_utf8},
-        {Text::read_failed, expected::read_failed_cp949, expected::read_failed_utf8},
-        {Text::line_end, "\n", "\n"},
+        PIN(menu),       PIN(sight_prompt), PIN(camouflage_prompt), PIN(distance_label),
+        PIN(bush_label), PIN(pause_prompt), PIN(write_failed),      PIN(read_failed),
+        {Text::line_end, "\n", "\n", "\n"},
     };
+#undef PIN
     for (const Pin& pin : pins) {
         EXPECT_EQ(bytes_of(pin.text, Encoding::cp949), pin.cp949) << static_cast<int>(pin.text);
         EXPECT_EQ(bytes_of(pin.text, Encoding::utf8), pin.utf8) << static_cast<int>(pin.text);
+        EXPECT_EQ(bytes_of(pin.text, Encoding::latin), pin.latin) << static_cast<int>(pin.text);
     }
 }
 
@@ -46,6 +45,7 @@ struct Locale_case {
 
 constexpr Encoding cp949 = Encoding::cp949;
 constexpr Encoding utf8 = Encoding::utf8;
+constexpr Encoding latin = Encoding::latin;
 
 // clang-format off
 constexpr Locale_case locale_cases[] = {
@@ -57,12 +57,18 @@ constexpr Locale_case locale_cases[] = {
     {nullptr,           nullptr,          "",                 utf8},
     {nullptr,           nullptr,          "en_US",            utf8},
     {nullptr,           nullptr,          "ko",               utf8},
-    // UTF-8, and encodings other than Korean's legacy one.
+    // UTF-8, in any case, with or without a hyphen.
     {nullptr,           nullptr,          "ko_KR.UTF-8",      utf8},
     {nullptr,           nullptr,          "C.utf8",           utf8},
+    {nullptr,           nullptr,          "en_US.Utf-8@x",    utf8},
     {nullptr,           nullptr,          "UTF-8",            utf8},      // a bare codeset
-    {nullptr,           nullptr,          "en_US.ISO-8859-1", utf8},
-    {nullptr,           nullptr,          "ko_KR.UTF-16",     utf8},
+    // Any other codeset: Latin letters, which every such terminal shows.
+    {nullptr,           nullptr,          "en_US.ISO-8859-1", latin},
+    {nullptr,           nullptr,          "de_DE.ISO-8859-15@euro", latin},
+    {nullptr,           nullptr,          "ru_RU.KOI8-R",     latin},
+    {nullptr,           nullptr,          "ja_JP.eucJP",      latin},
+    {nullptr,           nullptr,          "ko_KR.UTF-16",     latin},
+    {nullptr,           "en_US.ISO-8859-1", "ko_KR.EUC-KR",   latin},
     // Korean's legacy encoding: any case, with or without a hyphen.
     {nullptr,           nullptr,          "ko_KR.EUC-KR",     cp949},
     {nullptr,           nullptr,          "ko_KR.euckr",      cp949},
@@ -76,15 +82,16 @@ constexpr Locale_case locale_cases[] = {
     {nullptr,           nullptr,          "ko_KR",            cp949},     // bare ko_KR is EUC-KR
     {nullptr,           nullptr,          "ko_KR@modifier",   cp949},
     {nullptr,           nullptr,          "KO_kr",            cp949},
-    // Near misses.
-    {nullptr,           nullptr,          "ko_KR.EUC-KR2",    utf8},
-    {nullptr,           nullptr,          "ko_KR.EUC",        utf8},
+    // Near misses: another codeset, or none.
+    {nullptr,           nullptr,          "ko_KR.EUC-KR2",    latin},
+    {nullptr,           nullptr,          "ko_KR.EUC",        latin},
+    {nullptr,           nullptr,          "ko_KR.EUC-KR.x",   latin},
+    {nullptr,           nullptr,          "ko_KR.CP9490",     latin},
     {nullptr,           nullptr,          "ko_KR.UTF-8@euckr", utf8},    // a modifier, not a codeset
     {nullptr,           nullptr,          "ko_KRx",           utf8},
-    {nullptr,           nullptr,          "ko_KR.",           utf8},
-    {nullptr,           nullptr,          "ko_KR.EUC-KR.x",   utf8},
+    {nullptr,           nullptr,          "ko_KR.",           utf8},      // an empty codeset
     {nullptr,           nullptr,          "xko_KR",           utf8},
-    {nullptr,           nullptr,          "ko_KR.CP9490",     utf8},
+    {nullptr,           nullptr,          "ISO-8859-1",       utf8},      // bare: Korean's alone
     // The first setting that is set and not empty decides: LC_ALL, then
     // LC_CTYPE, then LANG.
     {"C",               nullptr,          "ko_KR.EUC-KR",     utf8},
