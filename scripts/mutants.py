@@ -332,6 +332,18 @@ MUTANTS = [
       "for (const char* setting : {lc_all, lang, lc_ctype}) {"),
     M("src/texts.cpp", "    }\n    return Encoding::utf8;\n}", "    }\n    return Encoding::cp949;\n}"),
     M("src/texts.cpp", "3=끝내기", "3:끝내기"),
+    # Latin letters for a terminal of another codeset: the choice, the
+    # spelling, and the menu loop and the texts of that encoding.
+    M("src/texts.cpp", "spells(codeset, codeset_size, \"utf8\") ? Encoding::utf8",
+      "spells(codeset, codeset_size, \"utf8\") || true ? Encoding::utf8"),
+    M("src/texts.cpp", "return codeset_size == 0 || spells(", "return spells("),
+    M("src/texts.cpp", "\"t\", \"ng\", \"t\", \"t\", \"k\", \"t\", \"p\", \"t\"};",
+      "\"t\", \"\", \"t\", \"t\", \"k\", \"t\", \"p\", \"t\"};"),
+    M("src/texts.cpp", "        put(finals[syllable % 28]);\n", "\n"),
+    M("src/texts.cpp", "case Encoding::latin: return {entry.latin.bytes, entry.latin.size};",
+      "case Encoding::latin: break;"),
+    M("src/session.cpp", "case Encoding::latin: return run_loop<Encoding::latin>(input, output);",
+      "case Encoding::latin: return run_loop<Encoding::utf8>(input, output);"),
     # The console.
     M("src/console.cpp", "return flush(standard_console.output) && read_bytes(standard_console) != 0;",
       "return read_bytes(standard_console) != 0;"),
