@@ -574,6 +574,34 @@ class AtATerminal(unittest.TestCase):
         self.assertEqual(term.shown_since("STOPPED:148").count(PAUSE_PROMPT), 1)
         term.close()
 
+    def test_under_an_interactive_bash_each_stop_and_fg_write_the_prompt_once(self):
+        # bash takes the terminal back in its own modes after the stop, with
+        # readline's line editing, and gives it to the program again on fg.
+        stops = {"Ctrl-Z": lambda term, program: term.type(b"\x1a"),
+                 "SIGSTOP": lambda term, program: os.kill(program, signal.SIGSTOP)}
+        for name, stop in stops.items():
+            with self.subTest(name):
+                term = Terminal("exec bash --norc --noprofile -i", LANG="C.UTF-8", TERM="dumb",
+                                PS1="bash-ready$ ")
+                term.expect("bash-ready$ ")
+                term.type(b'"$SIGHTCALC"\n')
+                term.expect(MENU)
+                term.type(QUIT_LINE)
+                term.expect(PAUSE_PROMPT)
+                self.wait_for_one_key_mode(term)
+                stop(term, term.program())
+                term.expect("Stopped")
+                term.expect("bash-ready$ ")
+                term.type(b"fg\n")
+                term.expect("\n" + PAUSE_PROMPT)
+                self.wait_for_one_key_mode(term)
+                term.type(b"x")
+                term.expect("bash-ready$ ")
+                self.assertEqual(term.shown_since("Stopped").count(PAUSE_PROMPT), 1)
+                term.type(b"exit\n")
+                term.exit_status()
+                term.close()
+
     def test_an_ending_signal_with_a_resume_behind_it_writes_nothing_more(self):
         # timeout's SIGTERM and the SIGCONT after it, at a program stopped
         # while a shell had the terminal: the resume must not write the prompt
