@@ -313,6 +313,9 @@ MUTANTS = [
       "console.input_form = (pass_over_byte_order_mark(source), Input_form::bytes);"),
     M("src/console.cpp", "                console.odd_byte = source.end[-1];\n", "\n"),
     M("src/windows/console.cpp", "        _setmode(stdin_fd, _O_BINARY);\n", "\n"),
+    # Typed input at a console keeps the CRT's text mode (Ctrl-Z then Enter).
+    M("src/windows/console.cpp", "    if (!console.input_is_terminal) {\n        _setmode(",
+      "    if (true) {\n        _setmode("),
     M("src/streams.cpp", "flush(sink) && size <= sink.capacity ? sink.buffer : nullptr;",
       "flush(sink) && size < sink.capacity ? sink.buffer : nullptr;"),
     M("src/streams.cpp", "sink.failed = !sink.drain(bytes, size); // larger than the buffer",

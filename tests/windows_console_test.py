@@ -24,6 +24,7 @@ from texts import (BUSH_FACTOR, BUSH_ITEM, BUSH_LABEL, BUSH_SIGHT_FLOOR, DISTANC
                    QUIT_LINE, READ_FAILED, SIGHT_PROMPT, WRITE_FAILED, failure_line, line_of, result_line)
 
 PROGRAM = os.environ["SIGHTCALC"]
+CONSOLE_PROBE = os.environ["SIGHTCALC_CONSOLE_PROBE"]
 EMULATOR = shlex.split(os.environ["SIGHTCALC_EMULATOR"])
 
 
@@ -150,6 +151,23 @@ class WindowsConsole(unittest.TestCase):
             _, status = os.waitpid(pid, 0)
             self.assertEqual(os.waitstatus_to_exitcode(status), 0)
         finally:
+            os.close(fd)
+
+    def test_typed_input_keeps_the_crts_text_mode_and_redirected_input_is_bytes(self):
+        # Text mode ends typed input at Ctrl-Z then Enter, as at every
+        # console program's prompt; a file or a pipe must be read whole, its
+        # 0x1A bytes too. wine's console never hands on a typed Ctrl-Z, so the
+        # console's own units report the mode they leave.
+        redirected = subprocess.run(EMULATOR + [CONSOLE_PROBE], input=b"", capture_output=True,
+                                    env=environment("C.UTF-8"), timeout=60)
+        self.assertEqual(redirected.stdout.replace(b"\r\n", b"\n"), b"stdin=binary\n")
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execvpe(EMULATOR[0], EMULATOR + [CONSOLE_PROBE], environment("C.UTF-8"))
+        try:
+            self.read_until(fd, "stdin=text")
+        finally:
+            os.waitpid(pid, 0)
             os.close(fd)
 
     def test_a_failed_write_is_reported_in_korean_at_the_console(self):
