@@ -315,7 +315,7 @@ MUTANTS = [
     M("src/windows/console.cpp", "        _setmode(stdin_fd, _O_BINARY);\n", "\n"),
     # Typed input at a console keeps the CRT's text mode (Ctrl-Z then Enter).
     M("src/windows/console.cpp", "    if (!console.input_is_terminal) {\n        _setmode(",
-      "    if (true) {\n        _setmode("),
+      "    if (console.input_is_terminal || true) {\n        _setmode("),
     M("src/streams.cpp", "flush(sink) && size <= sink.capacity ? sink.buffer : nullptr;",
       "flush(sink) && size < sink.capacity ? sink.buffer : nullptr;"),
     M("src/streams.cpp", "sink.failed = !sink.drain(bytes, size); // larger than the buffer",
