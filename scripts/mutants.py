@@ -391,7 +391,7 @@ MUTANTS = [
     # the stop; no stop or resume lost while the prompt is written.
     M("src/posix/console.cpp", "&& is_one_key_mode(now);", "&& !is_one_key_mode(now);"),
     M("src/posix/console.cpp", "return foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);",
-      "return true;"),
+      "return foreground >= -1 || (foreground < 0 && errno == ENOTTY);"),
     M("src/posix/console.cpp", "return foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);",
       "return foreground == getpgrp();"),
     M("src/posix/console.cpp", "        sigaddset(&action.sa_mask, taken.number);\n",

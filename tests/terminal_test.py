@@ -381,12 +381,16 @@ class AtATerminal(unittest.TestCase):
         else:
             self.fail("in five tries, the SIGSTOP never found the program in its drain")
         try:
+            # As a shell would have set it, had it taken the terminal: the
+            # resume finds the key come, and no wait to take up.
+            termios.tcsetattr(term.fd, termios.TCSANOW, term.settings)
             for _ in range(4):
                 term.type(b"echo typed-too-late\n" * 16)
             time.sleep(4)  # past the drain's limit: time must pass, which load only lengthens
         finally:
             os.kill(program, signal.SIGCONT)
         term.expect("LEFT[]STATUS:0")
+        self.assertNotIn(PAUSE_PROMPT, term.shown_since(PAUSE_PROMPT), "written after the key")
         term.close()
 
     def test_input_that_never_goes_quiet_still_ends_the_pause_in_a_few_seconds(self):
