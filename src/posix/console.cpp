@@ -46,7 +46,7 @@ void report_failure_line(const Console&, const char* line, std::size_t size) {
     write_all(stderr_fd, line, size);
 }
 
-// The closing pause_state. Its state lives in one struct, which its signal
+// The closing pause. Its state lives in one struct, which its signal
 // handlers share with it; the signals it takes, and what each does, are one
 // table. The terminal is only ever set while this program has it (its
 // process group is the terminal's foreground one): a resume in the
