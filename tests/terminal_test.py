@@ -360,18 +360,15 @@ class AtATerminal(unittest.TestCase):
         for _ in range(5):
             term = at_the_pause('"$0"; status=$?; ' + LEFTOVER_CHECK, LANG="C.UTF-8")
             program = term.program()
-            deadline = time.monotonic() + 10
-            while not waits_for_the_system_call(program, read_call):
-                self.assertLess(time.monotonic(), deadline, "the pause never waited for its key")
-                time.sleep(0.01)
+            self.wait_until(lambda: waits_for_the_system_call(program, read_call),
+                            "the pause never waited for its key")
             term.type(b"x")
-            while process_state(program) and not in_system_call(program, poll_call):
-                self.assertLess(time.monotonic(), deadline, "the program never came to its drain")
+            # Without a pause between looks: the drain's quiet time is short.
+            self.wait_until(lambda: not process_state(program) or in_system_call(program, poll_call),
+                            "the program never came to its drain", every=0)
             try:
                 os.kill(program, signal.SIGSTOP)
-                while process_state(program)[0] != "T":
-                    self.assertLess(time.monotonic(), deadline, "the program never stopped")
-                    time.sleep(0.01)
+                self.wait_until(lambda: process_state(program)[0] == "T", "the program never stopped")
                 if in_system_call(program, poll_call):
                     break
                 os.kill(program, signal.SIGCONT)
@@ -562,11 +559,9 @@ class AtATerminal(unittest.TestCase):
         program = term.program()
         term.type(b"\n")  # on to bg
         read_call = system_call(self, "read")
-        deadline = time.monotonic() + 10
         # Stopped in its read, not in the stop of its Ctrl-Z.
-        while not (process_state(program)[0] == "T" and in_system_call(program, read_call)):
-            self.assertLess(time.monotonic(), deadline, "the resumed program never came to read")
-            time.sleep(0.01)
+        self.wait_until(lambda: process_state(program)[0] == "T" and in_system_call(program, read_call),
+                        "the resumed program never came to read")
         self.assertEqual(termios.tcgetattr(term.fd), term.settings,
                          "the program set the terminal from the background")
         self.assertNotIn(PAUSE_PROMPT, term.shown_since("STOPPED:148"), "written from the background")
@@ -633,10 +628,8 @@ class AtATerminal(unittest.TestCase):
             program = term.program()
             termios.tcflow(slave, termios.TCOOFF)
             term.type(QUIT_LINE)
-            deadline = time.monotonic() + 10
-            while not in_system_call(program, write_call):
-                self.assertLess(time.monotonic(), deadline, "the program never came to write")
-                time.sleep(0.01)
+            self.wait_until(lambda: in_system_call(program, write_call),
+                            "the program never came to write")
             os.kill(program, signal.SIGTSTP)
         finally:
             termios.tcflow(slave, termios.TCOON)
@@ -683,11 +676,8 @@ class AtATerminal(unittest.TestCase):
                 try:
                     termios.tcflow(slave, termios.TCOOFF)
                     term.type(b"x")
-                    deadline = time.monotonic() + 10
-                    while not in_system_call(term.pid, write_call):
-                        self.assertLess(time.monotonic(), deadline,
-                                        "the program never came to write its last line end")
-                        time.sleep(0.02)
+                    self.wait_until(lambda: in_system_call(term.pid, write_call),
+                                    "the program never came to write its last line end")
                     self.assertTrue(ignored_signals(term.pid) & 1 << (ignored - 1),
                                     f"after the pause, {ignored.name} is no longer ignored")
                     os.kill(term.pid, ignored)
@@ -705,15 +695,13 @@ class AtATerminal(unittest.TestCase):
         handlers and all, and waits in its read again. A state, not a time:
         however loaded the machine, the program is then done with it."""
         read_call = system_call(self, "read")
-        deadline = time.monotonic() + 10
-        while not waits_for_the_system_call(pid, read_call):
-            self.assertLess(time.monotonic(), deadline, "the program never waited in its read")
-            time.sleep(0.01)
+        self.wait_until(lambda: waits_for_the_system_call(pid, read_call),
+                        "the program never waited in its read")
         waited = times_it_waited(pid)
         send()
-        while not (times_it_waited(pid) > waited and waits_for_the_system_call(pid, read_call)):
-            self.assertLess(time.monotonic(), deadline, "the program never took the signal")
-            time.sleep(0.01)
+        self.wait_until(lambda: times_it_waited(pid) > waited
+                        and waits_for_the_system_call(pid, read_call),
+                        "the program never took the signal")
 
     def stop_while_a_shell_has_the_terminal(self, term):
         """Stops the pause of `term` with SIGSTOP, which the program cannot
@@ -723,17 +711,21 @@ class AtATerminal(unittest.TestCase):
         self.wait_for_state(term.pid, "T")
         termios.tcsetattr(term.fd, termios.TCSANOW, term.settings)
 
-    def wait_for_state(self, pid, state):
+    def wait_until(self, condition, failure, every=0.01):
+        """Looks at `condition` every `every` seconds until it holds; fails
+        with `failure` if it has not within 10 s."""
         deadline = time.monotonic() + 10
-        while process_state(pid)[0] != state:
-            self.assertLess(time.monotonic(), deadline, f"the program never reached state {state}")
-            time.sleep(0.02)
+        while not condition():
+            self.assertLess(time.monotonic(), deadline, failure)
+            time.sleep(every)
+
+    def wait_for_state(self, pid, state):
+        self.wait_until(lambda: process_state(pid)[0] == state,
+                        f"the program never reached state {state}")
 
     def wait_for_one_key_mode(self, term):
-        deadline = time.monotonic() + 10
-        while termios.tcgetattr(term.fd)[3] & termios.ICANON:
-            self.assertLess(time.monotonic(), deadline, "fg must bring back the one-key wait")
-            time.sleep(0.02)
+        self.wait_until(lambda: not termios.tcgetattr(term.fd)[3] & termios.ICANON,
+                        "fg must bring back the one-key wait")
 
     def test_an_end_of_input_once_typed_is_final(self):
         # abc, Ctrl-D ends the line without a line end; the next Ctrl-D ends
