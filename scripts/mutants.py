@@ -350,10 +350,12 @@ MUTANTS = [
     # The console.
     M("src/console.cpp", "return flush(standard_console.output) && read_bytes(standard_console) != 0;",
       "return read_bytes(standard_console) != 0;"),
-    M("src/posix/console.cpp", "    {SIGQUIT, end_with_terminal_restored},  {SIGTERM, end_with_terminal_restored},\n",
-      "    {SIGQUIT, end_with_terminal_restored},\n"),
-    M("src/posix/console.cpp", "    {SIGHUP, end_with_terminal_restored},   {SIGINT, end_with_terminal_restored},\n",
-      "    {SIGINT, end_with_terminal_restored},\n"),
+    M("src/posix/console.cpp",
+      "    {SIGQUIT, end_with_terminal_restored, false},  {SIGTERM, end_with_terminal_restored, false},\n",
+      "    {SIGQUIT, end_with_terminal_restored, false},\n"),
+    M("src/posix/console.cpp",
+      "    {SIGHUP, end_with_terminal_restored, false},   {SIGINT, end_with_terminal_restored, false},\n",
+      "    {SIGINT, end_with_terminal_restored, false},\n"),
     M("src/console.cpp", "        bytes += written;\n", "\n"),
     M("src/console.cpp", "if (written < 0 && errno == EINTR) {", "if (written < 0 && errno == EAGAIN) {"),
     M("src/console.cpp", "std::strerror(written ? console.input_error : console.output_error);",
@@ -379,8 +381,10 @@ MUTANTS = [
       "    if (!untouched) {"),
     # Every resume: the prompt again, what was typed while stopped dropped,
     # and nothing to take up once the key has come.
-    M("src/posix/console.cpp", "    {SIGTSTP, stop_with_terminal_restored}, {SIGCONT, take_up_the_wait},\n",
-      "    {SIGTSTP, stop_with_terminal_restored},\n"),
+    M("src/posix/console.cpp",
+      "    {SIGTSTP, stop_with_terminal_restored, false}, {SIGCONT, take_up_the_wait, true},\n",
+      "    {SIGTSTP, stop_with_terminal_restored, false},\n"),
+    M("src/posix/console.cpp", "{SIGCONT, take_up_the_wait, true},", "{SIGCONT, take_up_the_wait, false},"),
     M("src/posix/console.cpp", "        write_all(stdout_fd, pause_state.prompt_again, pause_state.prompt_again_size);\n", "\n"),
     M("src/posix/console.cpp", "    put_text(again, Text::line_end, console.encoding);\n", "\n"),
     M("src/posix/console.cpp", "set_one_key_mode(TCSAFLUSH)) {\n        write_all(",
@@ -408,7 +412,7 @@ MUTANTS = [
     M("src/posix/console.cpp", "    put_text(again, Text::pause_prompt, console.encoding);\n",
       "    put_text(again, Text::pause_prompt, Encoding::utf8);\n"),
     # A signal ignored when the program started.
-    M("src/posix/console.cpp", "        if (pause_state.previous[i].sa_handler != SIG_IGN || taken.number == SIGCONT) {",
+    M("src/posix/console.cpp", "        if (pause_state.previous[i].sa_handler != SIG_IGN || taken.taken_if_ignored) {",
       "        if (true) {"),
     # A failed read: its reason, and its own text.
     M("src/console.cpp", "            console.input_error = errno; // a directory", "            // a directory"),

@@ -662,6 +662,21 @@ class AtATerminal(unittest.TestCase):
                 self.assertEqual(termios.tcgetattr(term.fd), term.settings)
                 term.close()
 
+    def test_a_resume_ignored_when_the_program_started_still_takes_up_the_pause(self):
+        # An ignored SIGCONT resumes the program all the same: the pause
+        # takes it whatever it was, or fg would leave it in line mode.
+        term = at_the_pause('set -m; trap "" CONT; "$0"; echo "STOPPED:$?"; read go; fg >/dev/null; '
+                           'echo "STATUS:$?"', LANG="C.UTF-8")
+        self.wait_for_one_key_mode(term)
+        term.type(b"\x1a")
+        term.expect("STOPPED:148")
+        term.type(b"\n")  # on to fg
+        term.expect("\n" + PAUSE_PROMPT)
+        self.wait_for_one_key_mode(term)
+        term.type(b"x")
+        term.expect("STATUS:0")
+        term.close()
+
     def test_a_signal_ignored_when_the_program_started_stays_ignored_after_the_pause(self):
         # The state the pause leaves behind, while the program writes its
         # last line end: the terminal's output is stopped (as Ctrl-S stops

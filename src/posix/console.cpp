@@ -60,6 +60,7 @@ extern "C" void take_up_the_wait(int signal_number);
 struct Pause_signal {
     int number;
     void (*handler)(int);
+    bool taken_if_ignored; // taken even where the program was started with it ignored
 };
 
 // The signals the pause takes. An ending signal gives the terminal back and
@@ -69,9 +70,9 @@ struct Pause_signal {
 // at every other prompt; SIGCONT resumes the program all the same, so the
 // pause takes it whatever it was.
 constexpr Pause_signal pause_signals[] = {
-    {SIGHUP, end_with_terminal_restored},   {SIGINT, end_with_terminal_restored},
-    {SIGQUIT, end_with_terminal_restored},  {SIGTERM, end_with_terminal_restored},
-    {SIGTSTP, stop_with_terminal_restored}, {SIGCONT, take_up_the_wait},
+    {SIGHUP, end_with_terminal_restored, false},   {SIGINT, end_with_terminal_restored, false},
+    {SIGQUIT, end_with_terminal_restored, false},  {SIGTERM, end_with_terminal_restored, false},
+    {SIGTSTP, stop_with_terminal_restored, false}, {SIGCONT, take_up_the_wait, true},
 };
 
 struct Pause_state {
@@ -210,7 +211,7 @@ void take_pause_signals() {
     for (std::size_t i = 0; i < std::size(pause_signals); ++i) {
         const Pause_signal& taken = pause_signals[i];
         sigaction(taken.number, nullptr, &pause_state.previous[i]);
-        if (pause_state.previous[i].sa_handler != SIG_IGN || taken.number == SIGCONT) {
+        if (pause_state.previous[i].sa_handler != SIG_IGN || taken.taken_if_ignored) {
             const struct sigaction action = action_of(taken.handler);
             sigaction(taken.number, &action, nullptr);
         }
