@@ -27,7 +27,7 @@ from collections import namedtuple
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "support"))
-from texts import BUSH_ITEM, DISTANCE_ITEM, QUIT_LINE  # noqa: E402
+from texts import BENCH_BUSH_SIGHTS, BUSH_ITEM, DISTANCE_ITEM, QUIT_LINE, fast_paths  # noqa: E402
 
 # The table's sizes: requests in bulk and for the instruction counts, and the
 # runs that each median takes; --quick, for the suite that checks the script
@@ -45,7 +45,7 @@ def write_requests(path, count):
         if chooser.random() < 0.8:
             lines.append(f"{DISTANCE_ITEM}\n{chooser.randint(50, 1000)}\n{chooser.randint(0, 100)}\n")
         else:
-            lines.append(f"{BUSH_ITEM}\n{chooser.randint(0, 1000)}\n")
+            lines.append(f"{BUSH_ITEM}\n{chooser.randint(*BENCH_BUSH_SIGHTS)}\n")
     lines.append(QUIT_LINE.decode())
     path.write_text("".join(lines))
 
@@ -65,11 +65,34 @@ def run(program, source, sink):
 
 
 def instructions(program, source, locale=CP949):
-    out = subprocess.run(
-        [shutil.which("valgrind"), "--tool=callgrind", "--callgrind-out-file=/dev/null", program],
-        stdin=open(source, "rb"), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-        env=clean_environment(locale), check=True).stderr.decode()
+    with open(source, "rb") as typed:
+        out = subprocess.run(
+            [shutil.which("valgrind"), "--tool=callgrind", "--callgrind-out-file=/dev/null",
+             program], stdin=typed, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            env=clean_environment(locale), check=True).stderr.decode()
     return int(re.search(r"Collected : (\d+)", out).group(1))
+
+
+def calculator_counts(build, counted):
+    """The calculator's own instruction counts, by the table's measure: a
+    request's in each encoding, start-up taken off, over `counted` requests,
+    and its start-up, the static program's too where the build has one."""
+    ours, static = build / "sightcalc", build / "static" / "sightcalc"
+    scratch = build / "bench-data"
+    scratch.mkdir(parents=True, exist_ok=True)
+    requests, alone = scratch / "calculator.txt", scratch / "calculator-3.txt"
+    write_requests(requests, counted)
+    alone.write_bytes(QUIT_LINE)
+    counts = {}
+    for name, locale in (("code page 949", CP949), ("UTF-8", UTF8)):
+        start_up = instructions(ours, alone, locale)
+        counts[f"instructions a request, start-up taken off, {name}"] = (
+            instructions(ours, requests, locale) - start_up) / counted
+    counts['start-up instructions, input "3"'] = instructions(ours, alone)
+    if static.exists():
+        counts['start-up instructions of the static program, input "3"'] = instructions(
+            static, alone)
+    return counts
 
 
 def wall_medians(programs, source, runs):
@@ -108,24 +131,14 @@ def check_agreement(ours, theirs):
 
 
 FAST_PATHS = "Fast paths: "
-# Why each fast path can be off, by what the build says it is when on.
-FAST_PATH_CONDITIONS = {
-    "item 2's digits from twice its value, an integer":
-        "while the bush factor is a whole number of halves (is_whole_halves, src/visibility.hpp)",
-}
 
 
-def fast_paths_lines(cache):
-    """What the build's configuration says of the fast paths that rest on the
-    model's constants: the one line the README's benchmark carries, then, for
-    each fast path that is off, a line that says why."""
-    taken = re.search(r"^SIGHTCALC_FAST_PATHS:INTERNAL=(.*)$", cache, re.MULTILINE).group(1)
-    lines = [FAST_PATHS + taken]
-    for path, condition in FAST_PATH_CONDITIONS.items():
-        if path not in taken:
-            lines.append(f"Fast path off: {path}, taken only {condition}; these figures are "
-                         "without it.")
-    return lines
+def fast_paths_lines():
+    """What the fast paths take of the bench's requests, as the tests' model
+    finds it from the formulas: the one line the README's benchmark carries,
+    then a line for each fast path that declines for all of them, with why."""
+    taken, reasons = fast_paths()
+    return [FAST_PATHS + taken[0]] + reasons
 
 
 def written_into_readme(readme, block):
@@ -210,7 +223,7 @@ def main():
     version = subprocess.run([compiler, "--version"], capture_output=True, text=True).stdout
     libc, libc_version = platform.libc_ver()
     out.append(f"Toolchain: {version.splitlines()[0]}, {libc} {libc_version}")
-    out += fast_paths_lines(cache)
+    out += fast_paths_lines()
     if ties:
         out.append(f"Outputs agree byte for byte but for {ties} lines, which differ only in their "
                    "last decimal, as exact ties do.")

@@ -56,6 +56,27 @@ class QuickBench(unittest.TestCase):
         self.assertGreater(len((data / "counted.txt").read_bytes()), 1000)
         self.assertRegex(table, r"(?m)^Fast paths: \S")
 
+    def test_the_readmes_instruction_counts_are_this_programs_within_its_spread(self):
+        # The table's counts and what the README says of them stand for the
+        # program as it was when the table was taken: a change that moves
+        # them past the spread that the README states fails here until the
+        # table is taken again.
+        import run_bench
+        readme = (SCRIPT.parent.parent / "README.md").read_text(encoding="utf-8")
+        stated = re.search(r"holds this table's instructions a request\s+and start-up instructions"
+                           r"\s+to its own within (\d+(?:\.\d+)?)%", readme)
+        self.assertIsNotNone(stated, "README.md no longer states the spread of its counts")
+        spread = float(stated[1]) / 100
+        shown = {measure.strip(): float(mine.replace(",", "")) for measure, (mine, _)
+                 in counts(readme.split("Last run, `scripts/bench.sh`:", 1)[1]).items()}
+        measured = run_bench.calculator_counts(BUILD, run_bench.FULL.counted)
+        self.assertTrue(measured.keys() <= shown.keys(), f"rows missing from README.md: {measured}")
+        for measure, count in measured.items():
+            self.assertLessEqual(abs(count - shown[measure]), spread * shown[measure],
+                                 f"README.md's benchmark shows {shown[measure]:,} for {measure}, "
+                                 f"this program takes {count:,.1f}, more than {stated[1]}% apart: "
+                                 "take the table again with scripts/bench.sh --readme")
+
     def test_the_instruction_counts_repeat_whatever_the_callers_environment(self):
         plain = counts(quick_table())
         self.assertTrue(plain, "no instruction rows")

@@ -2,7 +2,6 @@
 // it ends, and its output must be nothing but the texts the tests expect and
 // well-formed result lines, in the right order, and bounded by the input. The
 // texts and the items come from the tests' own header, never from the program.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,26 +48,49 @@ std::size_t result_number_length(std::string_view rest, std::size_t digits_max) 
     return i + 7;
 }
 
-// Returns whether `digits` is the printed camouflage per bush of some 32-bit
-// sight, as the exact reference prints it: the sights whose result lies
-// nearest the digits' value are tried.
-bool bush_of_some_sight(std::string_view digits) {
-    const double value = std::strtod(std::string(digits).c_str(), nullptr);
-    const double nearest =
-        std::nearbyint(value / expected::bush_factor) + expected::bush_sight_floor;
-    for (double sight = nearest - 1; sight <= nearest + 1; ++sight) {
-        if (sight >= INT32_MIN && sight <= INT32_MAX &&
-            exact::bush_string(static_cast<std::int32_t>(sight)) == digits) {
-            return true;
-        }
-    }
-    return false;
+// Returns <0, 0 or >0 as the result number `a` is below, equal to or above
+// `b`, both as result_number_length takes them: by sign, then by the count
+// of whole digits, then digit by digit; "-0.000000" equals "0.000000".
+int compare_results(std::string_view a, std::string_view b) {
+    const auto sign_of = [](std::string_view& number) {
+        const bool negative = number.starts_with('-');
+        number.remove_prefix(negative ? 1 : 0);
+        return number == "0.000000" ? 0 : negative ? -1 : 1;
+    };
+    const int a_sign = sign_of(a), b_sign = sign_of(b);
+    if (a_sign != b_sign) return a_sign < b_sign ? -1 : 1;
+    if (a.size() != b.size()) return a.size() < b.size() ? -a_sign : a_sign;
+    const int order = a.compare(b);
+    return order < 0 ? -a_sign : order > 0 ? a_sign : 0;
 }
 
-// Returns what the digits of `item`'s results must satisfy beyond their form,
-// or null where nothing more is known.
-bool (*digits_fit_of(int item))(std::string_view digits) {
-    return item == expected::bush_item ? bush_of_some_sight : nullptr;
+// Returns whether `digits` is the printed result of `item`, one that reads
+// one number, for some 32-bit input, as the exact reference prints it; true
+// where the tests' model does not know which way the result goes. The model
+// says from the formula's steps which way (expected::result_direction): the
+// printed results are then in order of the input too, so the least input
+// whose result is at or past `digits` is found by halving the range.
+bool result_of_some_input(int item, std::string_view digits) {
+    const int direction = expected::result_direction(item);
+    if (direction != 1 && direction != -1 && direction != 0) return true;
+    const auto text_of = [item](std::int64_t input) {
+        const auto number = static_cast<std::int32_t>(input);
+        return exact::result_string(item, &number);
+    };
+    std::int64_t low = INT32_MIN, high = INT32_MAX;
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        if (compare_results(text_of(middle), digits) * (direction == 0 ? 1 : direction) >= 0) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    // Among the inputs that print the same number, a zero may change sign.
+    for (std::int64_t input = low; input <= INT32_MAX && input < low + 3; ++input) {
+        if (text_of(input) == digits) return true;
+    }
+    return false;
 }
 
 // The texts of one encoding as the grammar sees them.
@@ -149,9 +171,8 @@ void check_output(std::string_view out, Encoding encoding, std::size_t input_siz
                 rest.substr(label.size()), expected::result_digits_max(item.number));
             if (number == 0) fail("malformed result", at);
             const std::string_view digits = rest.substr(label.size(), number);
-            const auto digits_fit = digits_fit_of(item.number);
-            if (digits_fit != nullptr && !digits_fit(digits))
-                fail("a result that no sight gives", at);
+            if (item.prompt_count == 1 && !result_of_some_input(item.number, digits))
+                fail("a result that no input gives", at);
             if (!rest.substr(label.size() + number).starts_with(line_end)) fail("no line end", at);
             at += label.size() + number + line_end.size();
             if (at != out.size() && !out.substr(at).starts_with(menu)) {

@@ -10,6 +10,10 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 take_options --readme 0 "$@"
 
-cmake --workflow --preset bench
+# Configured and built without the bench workflow's tests, one of which holds
+# README.md's table to this program: the table is taken first, then checked.
+cmake --preset bench
+cmake --build --preset bench
 python3 bench/run_bench.py build/bench ${1:+--readme README.md}
+ctest --preset bench
 build/bench/bench/micro_bench

@@ -67,6 +67,32 @@ cmake --preset check >/dev/null && cmake --build --preset check >/dev/null &&
   build/check/tests/differential_test | grep -q 'MISMATCH item 1 on .*: returned'
 """
 
+# A command that gives the camouflage per bush a term, (sight - 50) * 0.5 +
+# sight / 100, each step rounded, in the program and in the tests' model as
+# a change of a formula's shape takes it, brings the transcripts along, and
+# runs the native suite (but the README's benchmark, which such a change
+# leaves stale by design), a slice of the exhaustive run of item 2, the
+# differential check and the fuzzer's corpus: it passes only while no fast
+# path prints a digit that the general one would not, whatever the formula.
+# It works on a clone of the tree's commit, which it leaves as it found it.
+BUSH_TERM = """
+clone=$(mktemp -d) && trap 'rm -rf "$clone"' EXIT && git clone -q . "$clone" && cd "$clone" &&
+sed -i 's|^    return static_cast<double>(sight_above(sight, bush_sight_floor) \\* bush_factor);$|\
+    const Step bush = sight_above(sight, bush_sight_floor) * bush_factor;\\n\
+    return static_cast<double>(bush + static_cast<Step>(sight) / camouflage_divisor);|' \
+  src/visibility.cpp && grep -q 'bush + static_cast<Step>(sight)' src/visibility.cpp &&
+cat >>tests/support/texts.py <<'MODEL' &&
+_formula = ITEMS[BUSH_ITEM].formula
+_formula.__init__(_formula.function, _formula.inputs, _formula.steps + (
+    ("term", "/", _formula.inputs[0], CAMOUFLAGE_DIVISOR), ("total", "+", _formula.steps[-1][0], "term")))
+MODEL
+python3 tests/support/update_transcripts.py >/dev/null &&
+cmake --preset check >/dev/null && cmake --build --preset check >/dev/null &&
+ctest --preset check -E '^doc_examples$' >/dev/null &&
+build/check/tests/every_sight_bush 200000000 && build/check/tests/differential_test 1000000 &&
+cmake --workflow --preset fuzz >/dev/null
+"""
+
 M = Mutant
 MUTANTS = [
     # The formulas.
@@ -90,9 +116,14 @@ MUTANTS = [
       "return static_cast<double>(static_cast<Step>(sight) + hidden);"),
     M("src/visibility.cpp", "sight_above(sight, bush_sight_floor) * bush_factor",
       "sight_above(sight, bush_sight_floor + 1) * bush_factor"),
-    # The bush's digits from halves where the factor gives none.
-    M("src/visibility.hpp", "factor * 2 == static_cast<double>(static_cast<std::int32_t>(factor * 2));",
-      "true;"),
+    # The quick digits' premise, checked on the value at hand: a whole number
+    # of halves, in range, not zero (whose sign only the general digits keep).
+    M("src/result_format.hpp", "return static_cast<double>(halves) == twice && halves != 0;",
+      "return halves != 0;"),
+    M("src/result_format.hpp", "return static_cast<double>(halves) == twice && halves != 0;",
+      "return static_cast<double>(halves) == twice;"),
+    M("src/result_format.hpp", "if (!(twice > -0x1p53 && twice < 0x1p53)) {",
+      "if (!(twice > -0x1p54 && twice < 0x1p54)) {"),
     # The formatter.
     M("src/result_format.cpp", "biased - 1075};", "biased - 1074};"),
     M("src/result_format.cpp", "char* out = buffer + (bits >> 63);",
@@ -206,8 +237,10 @@ MUTANTS = [
       "for (std::size_t piece = 0; piece + piece_size < text.size; piece += piece_size) {"),
     M("src/session.cpp", "const Text_bytes sight_prompt = text_bytes(Text::sight_prompt, encoding);",
       "const Text_bytes sight_prompt = text_bytes(Text::camouflage_prompt, encoding);"),
-    M("src/session.cpp", "[halves = camouflage_per_bush(sight) * 2]",
-      "[halves = camouflage_per_bush(sight) * 2 + 1]"),
+    # The bush's digits taken from its halves with no look at the value: the
+    # same text while the formula gives halves, the wrong one once it does not.
+    M("src/session.cpp", "return format_result_halves_first(bush, at);",
+      "return format_halves(static_cast<std::int64_t>(bush * 2), at);", command=BUSH_TERM),
     # The tests' own tools: the update command's report and renumbering, the
     # docs' examples, the cases chosen for a property, the exact reference's
     # other orders, the differential check's aim at ties.
@@ -252,7 +285,6 @@ MUTANTS = [
       command=CLAMPED_RECIPROCAL),
     # The halves' range at its negative end; a menu line's change reported as
     # texts only; the exhaustive commands' threads under a narrower affinity.
-    M("src/visibility.hpp", "return factor * 2 >= -0x1p20 &&", "return factor * 2 > -0x1p20 &&"),
     M("tests/support/update_transcripts.py", 'return shape_of(output.count(MENU.rsplit("\\n", 1)[-1]), results)',
       "return shape_of(output.count(MENU), results)"),
     M("tests/exhaustive/exhaustive.hpp",
@@ -286,11 +318,24 @@ MUTANTS = [
     # A signal ignored when the program started, once the pause is over.
     M("src/posix/console.cpp", "        sigaction(pause_signals[i].number, &pause_state.previous[i], nullptr);",
       "        std::signal(pause_signals[i].number, SIG_DFL);"),
-    # The fast paths that the constants allow, named by the build and the README.
-    M("CMakeLists.txt", "unset(SIGHTCALC_BUSH_FROM_HALVES CACHE)\n", "\n"),
-    M("CMakeLists.txt", "set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/visibility.hpp)\n", "\n"),
-    M("CMakeLists.txt", "  set(fast_paths \"item 2's digits from twice its value, an integer\")",
-      "  set(fast_paths \"item 2's digits from its halves\")"),
+    # What the fast paths take of the bench's requests, from the tests' model,
+    # named by the build where they decline for all, and by the README.
+    M("CMakeLists.txt", '    message(STATUS "${why}")\n', "\n"),
+    M("tests/support/texts.py", "return twice.denominator == 1 and twice != 0 and abs(twice) < 2**53",
+      "return twice.denominator == 1 and abs(twice) < 2**53"),
+    # The README's counts held to the program's by the bench workflow.
+    M("bench/run_bench.py", "            instructions(ours, requests, locale) - start_up) / counted",
+      "            instructions(ours, requests, locale) - start_up) / counted * 0.95",
+      command="cmake --workflow --preset bench"),
+    # The exact reference's zeros signed as binary64's, and the fuzzer's check
+    # of a one-number item's digits by the direction the model finds.
+    M("tests/support/exact_reference.hpp", "    if (a == b) return {false, Wide{}, 0};\n", ""),
+    M("tests/support/exact_reference.hpp", "if (magnitude == Wide{}) return {negative, 0, 0};",
+      "if (magnitude == Wide{}) return {false, 0, 0};"),
+    M("fuzz/session_fuzzer.cpp", "* (direction == 0 ? 1 : direction) >= 0) {",
+      "* (direction == 0 ? 1 : direction) > 0) {", command="cmake --workflow --preset fuzz"),
+    M("tests/support/evaluations.py", '            known[name] = _combined(a, None if b is None else -b)',
+      '            known[name] = _combined(a, b)'),
     M("CMakeLists.txt", "  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS tests/support/evaluations.py)\n", "\n"),
     # The streams.
     M("src/streams.cpp", "if (!source.ended && !source.refill(source)) {",

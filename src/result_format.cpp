@@ -322,6 +322,26 @@ std::size_t format_halves(std::int64_t halves, char* buffer) {
     return static_cast<std::size_t>(out + 7 - buffer);
 }
 
+namespace {
+
+// format_result, kept out of line: a caller flattened for speed (the menu
+// loop) then inlines format_halves and the premise alone, and the general
+// digits, which only a value the premise refuses takes, add no copy of
+// their own to it (2 instructions a request fewer in the bench).
+[[gnu::noinline]] std::size_t format_result_out_of_line(double value, char* buffer) {
+    return format_result(value, buffer);
+}
+
+} // namespace
+
+std::size_t format_result_halves_first(double value, char* buffer) {
+    std::int64_t halves = 0;
+    if (as_whole_halves(value, halves)) [[likely]] {
+        return format_halves(halves, buffer);
+    }
+    return format_result_out_of_line(value, buffer);
+}
+
 std::size_t format_result(double value, char* buffer) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);

@@ -33,3 +33,28 @@ std::size_t format_result(double value, char* buffer);
 // hold result_chars_max chars.
 //   700 -> "350.000000"     1 -> "0.500000"     -1 -> "-0.500000"     0 -> "0.000000"
 std::size_t format_halves(std::int64_t halves, char* buffer);
+
+// Returns whether `value` is a whole number of halves, not zero, below 2^53
+// halves in magnitude, and stores that number in `halves`: the premise of
+// format_halves, checked on the value at hand. Twice a double is exact short
+// of overflow, which the range check refuses, as it does NaN; within it the
+// conversion to 64 bits is defined, and the round trip is exact just for a
+// whole number. Zero of either sign is refused, so that -0.0 keeps its sign.
+//   175.0 -> true, 350    -0.5 -> true, -1    179.51 -> false    -0.0 -> false
+inline bool as_whole_halves(double value, std::int64_t& halves) {
+    const double twice = value * 2;
+    if (!(twice > -0x1p53 && twice < 0x1p53)) {
+        return false;
+    }
+    halves = static_cast<std::int64_t>(twice);
+    return static_cast<double>(halves) == twice && halves != 0;
+}
+
+// Writes `value` as format_result writes it, and returns the number of chars
+// written: from format_halves where as_whole_halves holds, so that no
+// formula can reach format_halves with a value it would print otherwise;
+// from format_result for any other value. Requires `buffer` to hold
+// result_chars_max chars.
+//   175.0  -> "175.000000"  (halves)      -0.5  -> "-0.500000"  (halves)
+//   179.51 -> "179.510000"  (general)     -0.0  -> "-0.000000"  (general)
+std::size_t format_result_halves_first(double value, char* buffer);

@@ -199,17 +199,11 @@ template <Encoding encoding>
             if (!ask(sight_prompt, sight)) {
                 return stopped();
             }
-            // Whole halves, where the factor gives them, from integers
-            // alone; other results as a distance's.
-            if constexpr (bush_results_are_halves) {
-                put_result(bush_label, [halves = camouflage_per_bush(sight) * 2](char* at) {
-                    return format_halves(static_cast<std::int64_t>(halves), at);
-                });
-            } else {
-                put_result(bush_label, [bush = camouflage_per_bush(sight)](char* at) {
-                    return format_result(bush, at);
-                });
-            }
+            // A bush's results are whole halves while its formula gives
+            // them: their digits come from integers, each result checked.
+            put_result(bush_label, [bush = camouflage_per_bush(sight)](char* at) {
+                return format_result_halves_first(bush, at);
+            });
         } else if (choice == quit_item) {
             return leave(Session_end::quit);
         }

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // The model's constants, each of them here alone: a balance change edits this
-// block (and the examples below), and every fast path that rests on one of
-// them decides from it at compile time whether it still holds.
+// block (and the examples below). No fast path rests on them: the menu loop
+// checks each result it formats quickly.
 //
 // The distance from which an opponent hidden wholly (camouflage 100) is
 // seen, whatever the sight.
@@ -18,22 +18,6 @@ inline constexpr double camouflage_divisor = 100.0;
 // each point of sight above it.
 inline constexpr std::int32_t bush_sight_floor = 50;
 inline constexpr double bush_factor = 0.5;
-
-// Returns whether (sight - floor) * `factor` is a whole number of halves
-// for every 32-bit sight and floor, so that its digits can come from
-// integers alone: `factor` is k / 2 for a whole k with |k| <= 2^20, so the
-// product, below 2^32 * 2^19 in magnitude, is exact, and twice it is a whole
-// number below 2^52.
-//   is_whole_halves(0.5) == true    is_whole_halves(3.0) == true
-//   is_whole_halves(0.6) == false   is_whole_halves(0.25) == false
-constexpr bool is_whole_halves(double factor) {
-    return factor * 2 >= -0x1p20 && factor * 2 <= 0x1p20 &&
-           factor * 2 == static_cast<double>(static_cast<std::int32_t>(factor * 2));
-}
-
-// Whether the menu loop takes the camouflage per bush's digits from its
-// halves (format_halves), or formats the double as it does a distance.
-inline constexpr bool bush_results_are_halves = is_whole_halves(bush_factor);
 
 // Returns the distance at which an observer with `sight` detects an opponent
 // with `camouflage` percent: sight - (camouflage / 100.0) * (sight - 50), each
@@ -46,7 +30,7 @@ double detection_distance(std::int32_t sight, std::int32_t camouflage);
 
 // Returns the camouflage that one bush gives against an observer with
 // `sight`: (sight - 50) * 0.5, one rounding of the exact product (exact for
-// every sight while the factor is a whole number of halves).
+// every sight, a whole number of halves).
 //   camouflage_per_bush(400) == 175.0
 //   camouflage_per_bush(51)  == 0.5
 //   camouflage_per_bush(40)  == -5.0

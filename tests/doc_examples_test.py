@@ -7,10 +7,9 @@ import subprocess
 import unittest
 
 import doc_examples
+from texts import fast_paths
 
 PROGRAM = os.environ["SIGHTCALC"]
-# What the build says of the fast paths that rest on the model's constants.
-FAST_PATHS = os.environ["SIGHTCALC_FAST_PATHS"]
 UPDATE = "tests/support/update_transcripts.py"
 
 
@@ -37,16 +36,16 @@ class DocExamples(unittest.TestCase):
                         f"than the program writes for {example.typed!r}: run {UPDATE}, or mend "
                         "the program")
 
-    def test_the_benchmark_names_the_fast_paths_that_the_build_takes(self):
+    def test_the_benchmark_names_what_the_fast_paths_take_of_its_requests(self):
         # Its figures, and what the README says of them, hold for a program
-        # with those fast paths: one that a change of the constants turned
-        # off (or on) leaves them standing for another program.
+        # whose fast paths take that share of the bench's requests, as the
+        # tests' model finds it from the formulas: a formula that the quick
+        # digits now decline for leaves them standing for another program.
         readme = (doc_examples.ROOT / "README.md").read_text(encoding="utf-8")
         taken = [line for line in readme.splitlines() if line.startswith("Fast paths: ")]
-        self.assertEqual(taken, [f"Fast paths: {FAST_PATHS}"],
-                         "README.md's benchmark was taken with other fast paths than this "
-                         "build's: run scripts/bench.sh --readme, then mend what the README says "
-                         "of the figures")
+        self.assertEqual(taken, [f"Fast paths: {fast_paths()[0][0]}"],
+                         "README.md's benchmark was taken with fast paths that took another share "
+                         "of its requests: run scripts/bench.sh --readme")
 
     def test_every_result_line_in_the_docs_comes_from_an_example(self):
         for name in doc_examples.DOCS:

@@ -3,8 +3,8 @@ a build folder made before: a text changed there reaches the tests that
 include it on the next build, with no new configure by hand. A fresh build,
 as CI makes, would hide a lost dependency."""
 import re
-import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
@@ -40,33 +40,38 @@ class GeneratedHeader(unittest.TestCase):
             header = (build / "expected" / "support" / "texts.hpp").read_text(encoding="utf-8")
             self.assertIn('"an FMA"', header, "the header kept the old plans")
 
-    def test_a_constant_that_turns_a_fast_path_on_or_off_is_named_by_the_next_build(self):
-        on = "SIGHTCALC_FAST_PATHS:INTERNAL=item 2's digits from twice its value, an integer\n"
-        off = "SIGHTCALC_FAST_PATHS:INTERNAL=none\n"
+    def test_a_formula_that_the_fast_path_declines_for_is_named_by_the_next_build(self):
+        # The bush's digits come from its halves only where a result is a
+        # whole number of them: a factor that gives none for the bench's
+        # sights, short of an integer 10^4 apart, makes the path decline for
+        # each, which the tests' model finds from the formula and the build
+        # then names; the factor back makes it quiet again.
+        declines = "Fast path declines for every value: item 2's digits"
         with tempfile.TemporaryDirectory() as scratch:
-            tree = Path(scratch) / "tree"
-            shutil.copytree(ROOT / "src", tree / "src")
-            # The program's build alone, from its own list.
-            (tree / "CMakeLists.txt").write_text(
-                (ROOT / "CMakeLists.txt").read_text().split("include(packaging/packaging.cmake)")[0])
-            build = tree / "build"
-            subprocess.run(["cmake", "-S", tree, "-B", build, "-G", "Ninja"], check=True,
-                           capture_output=True)
-            cache = build / "CMakeCache.txt"
-            constants = tree / "src" / "visibility.hpp"
-            factor = re.search(r"^inline constexpr double bush_factor = (.*);$",
-                               constants.read_text(), flags=re.M)
+            tree, build = configured_copy(scratch, "-DCMAKE_BUILD_TYPE=Release",
+                                          "-DSIGHTCALC_TESTS=ON")
+            texts = tree / "tests" / "support" / "texts.py"
+            factor = re.search(r"^BUSH_FACTOR = (.*)$", texts.read_text(encoding="utf-8"),
+                               flags=re.M)
             self.assertIsNotNone(factor, "the bush factor's line has moved")
-            # Whichever way the constants now go, the other.
-            halves_now = on in cache.read_text()
-            self.assertTrue(halves_now or off in cache.read_text(), "no fast paths in the cache")
-            other = "0.6" if halves_now else "0.5"
-            constants.write_text(constants.read_text().replace(factor.group(0),
-                                                               factor.group(0).replace(factor.group(1), other)))
-            again = built(build, "sightcalc")
-            self.assertEqual("Fast path off: item 2 formats its double" in again, halves_now, again)
-            self.assertTrue((off if halves_now else on) in cache.read_text(),
-                            f"the cache kept its fast paths after bush_factor became {other}")
+            self.assertNotIn(declines, reasons_of(texts),
+                             "choose a new case: the bush's formula gives no whole halves today")
+            for other, named in (("0.3141", True), (factor.group(1), False)):
+                texts.write_text(re.sub(r"^BUSH_FACTOR = .*$", f"BUSH_FACTOR = {other}",
+                                        texts.read_text(encoding="utf-8"), flags=re.M),
+                                 encoding="utf-8")
+                self.assertEqual(declines in reasons_of(texts), named,
+                                 f"the model's reasons with BUSH_FACTOR = {other}")
+                again = built(build, "sightcalc")
+                self.assertEqual(declines in again, named, again)
+
+
+def reasons_of(texts):
+    """What the tests' model as `texts`, a copy of texts.py, now says of the
+    fast paths that decline."""
+    return subprocess.run([sys.executable, texts, "--fast-paths"], capture_output=True,
+                          text=True, check=True).stdout.split("\n", 1)[-1]
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -3,7 +3,8 @@ docs themselves, each with what it types and the part of its doc that shows
 what the calculator writes: a session at a terminal (a block that begins with
 "$ sightcalc", its input in a comment before it), the results of a piped
 `printf` command (the man pages' block after it), and the few results that
-the prose quotes (PROSE, with their input). The tests run each through the
+the prose quotes (PROSE, with their input), and the number before each menu
+item that a doc names (as the program's menu gives it). The tests run each through the
 program; the update command writes the shown part from the tests' own model,
 as it does the transcripts, and `--renumber` types new selection numbers into
 the commands and the sessions' comments.
@@ -145,8 +146,27 @@ def prose(path, text):
                               path, re.search(f"{label}({NUMBER})", output)[1]))
 
 
+def menu_labels(menu):
+    """The labels of `menu`, the menu's text, by the number typed for each:
+    "1:발견거리" and "3=끝내기" alike."""
+    return {label: number for number, label in re.findall(r"^([0-9]+)[:=](.+)$", menu, re.M)}
+
+
+def menu_numbers(path, text):
+    """Each menu item that the doc names with its number ("3=끝내기", "**3:
+    끝내기**", a man page's ".B 3=..."): the shown part is the number, which
+    the program's own menu gives."""
+    for label in menu_labels(MENU):
+        for named in re.finditer(r"([0-9]+) ?[:=] ?" + re.escape(shown_in(path, label)), text):
+            yield Example(path, text, named.start(1), named.end(1), QUIT_LINE,
+                          lambda output, label=label: menu_labels(output)[label])
+
+
 def examples(path, text):
-    return [*sessions(path, text), *piped_results(path, text), *prose(path, text)]
+    shown = [*sessions(path, text), *piped_results(path, text), *prose(path, text)]
+    # A menu inside a session is the session's to show.
+    return shown + [named for named in menu_numbers(path, text)
+                    if not any(e.start <= named.start < e.end for e in shown)]
 
 
 def unexplained_results(path, text):

@@ -11,6 +11,7 @@ binary64, 64 for the x87's extended format, None for a step kept exact), and
 the plan's result is rounded to binary64 at the end. The C++ tests' exact
 reference interprets the same plans (texts.py writes them into its header).
 """
+import math
 from fractions import Fraction
 from collections import namedtuple
 
@@ -150,11 +151,33 @@ def evaluate(planned, inputs, values):
                 *(known[o] if isinstance(o, str) else float(o) for o in (left, right)))
         return known[planned[-1].name]
     known = dict(zip(inputs, map(Fraction, values)))
+    negative_zeros = set()  # the names whose value is -0, which a Fraction cannot hold
     for name, operation, left, right, bits in planned:
-        exact = OPERATIONS[operation](
-            *(known[o] if isinstance(o, str) else Fraction(o) for o in (left, right)))
+        operands = [known[o] if isinstance(o, str) else Fraction(o) for o in (left, right)]
+        exact = OPERATIONS[operation](*operands)
         known[name] = exact if bits is None else rounded(exact, bits)
-    return float(known[planned[-1].name])
+        if known[name] == 0:
+            signs = [operand < 0 if operand != 0 else o in negative_zeros if isinstance(o, str)
+                     else math.copysign(1, o) < 0 for o, operand in zip((left, right), operands)]
+            if _zero_is_negative(operation, operands, signs):
+                negative_zeros.add(name)
+    result = float(known[planned[-1].name])
+    return -result if planned[-1].name in negative_zeros else result
+
+
+def _zero_is_negative(operation, operands, signs):
+    """Whether binary64 gives -0 for `operation` on `operands` (Fractions)
+    whose signs, a zero's included, are `signs`, where the result is zero: a
+    product or quotient of opposite signs, a sum of two -0, a difference of
+    -0 and +0, and a min or max the zero it takes (the first of equals)."""
+    if operation in ("*", "/"):
+        return signs[0] != signs[1]
+    if operation == "+":
+        return operands[0] == operands[1] == 0 and signs[0] and signs[1]
+    if operation == "-":
+        return operands[0] == operands[1] == 0 and signs[0] and not signs[1]
+    pick = min if operation == "min" else max
+    return signs[0] if pick(*operands) == operands[0] else signs[1]
 
 
 INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
@@ -223,6 +246,43 @@ def result_digits_max(formula):
     low, high, _ = value_ranges(formula)[formula.steps[-1][0]]
     largest = max(abs(low), abs(high)) * (1 + Fraction(1, 2**40)) + Fraction(1, 2 * 10**6)
     return len(str(int(largest)))
+
+
+def _combined(a, b):
+    """The direction of a sum of two values that go `a` and `b` ways with
+    the input (1 up, -1 down, 0 not at all, None unknown); a min or a max
+    combines the same way."""
+    if a is None or b is None:
+        return None
+    if a == 0 or a == b:
+        return b
+    return a if b == 0 else None
+
+
+def direction(formula):
+    """Which way `formula`'s result goes as its one input grows, for every
+    32-bit input: 1 never down, -1 never up, 0 never moves, None where its
+    steps do not show it (two inputs, or a product of two values that both
+    move). Each step is rounded to nearest, which keeps the order of its
+    exact values, so the steps' directions follow from their operations."""
+    if len(formula.inputs) != 1:
+        return None
+    known = {formula.inputs[0]: 1}
+    for name, operation, left, right in formula.steps:
+        a, b = (known[o] if isinstance(o, str) else 0 for o in (left, right))
+        if operation in ("+", "min", "max"):
+            known[name] = _combined(a, b)
+        elif operation == "-":
+            known[name] = _combined(a, None if b is None else -b)
+        else:  # "*" or "/": by a constant, its sign; of two moving values, unknown
+            if operation == "/" or not isinstance(right, str):
+                factor, moving = right, a
+            elif not isinstance(left, str):
+                factor, moving = left, b
+            else:
+                factor, moving = None, None
+            known[name] = None if moving is None else moving * ((factor > 0) - (factor < 0))
+    return known[formula.steps[-1][0]]
 
 
 def derived_impossible(formula):

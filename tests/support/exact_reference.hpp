@@ -122,7 +122,7 @@ constexpr int binary64_bits = 53;
 // `bits` bits, ties to even. Requires more than `bits` bits of magnitude
 // whenever `below` is set, so that the fraction lies past the rounding bit.
 inline Rounded round_to(bool negative, Wide magnitude, int exponent, int bits, bool below = false) {
-    if (magnitude == Wide{}) return {false, 0, 0};
+    if (magnitude == Wide{}) return {negative, 0, 0}; // a zero keeps its sign
     const int length = bit_length(magnitude);
     if (length <= bits) {
         if (below) std::abort();
@@ -163,10 +163,13 @@ inline std::uint64_t magnitude_of(std::int64_t value) {
 }
 
 // ±left + ±right, exactly: both at the smaller exponent, by signs and
-// magnitudes.
+// magnitudes. A zero sum is -0 only where both are -0, and +0 where the two
+// cancel, as binary64 rounds to nearest.
 inline Exact add(Exact left, Exact right) {
-    if (left.magnitude == Wide{}) return right;
-    if (right.magnitude == Wide{}) return left;
+    const bool left_zero = left.magnitude == Wide{}, right_zero = right.magnitude == Wide{};
+    if (left_zero && right_zero) return {left.negative && right.negative, Wide{}, 0};
+    if (left_zero) return right;
+    if (right_zero) return left;
     const int exponent = left.exponent < right.exponent ? left.exponent : right.exponent;
     const auto aligned = [exponent](Exact value) {
         const int shift = value.exponent - exponent;
@@ -178,6 +181,7 @@ inline Exact add(Exact left, Exact right) {
     const Wide a = aligned(left), b = aligned(right);
     if (left.negative == right.negative) return {left.negative, a + b, exponent};
     if (a < b) return {right.negative, b - a, exponent};
+    if (a == b) return {false, Wide{}, 0};
     return {left.negative, a - b, exponent};
 }
 
@@ -206,7 +210,7 @@ inline Rounded quotient(Exact left, const expected::Operand& divisor, int bits) 
         divisor.mantissa >= (std::uint64_t{1} << 32) || bits == 0) {
         beyond_reach("a division by other than a nonzero constant below 2^32, rounded");
     }
-    if (left.magnitude == Wide{}) return {false, 0, 0};
+    if (left.magnitude == Wide{}) return {left.negative != divisor.negative, 0, 0};
     // Scaled to 127 bits, the quotient has more than 95, enough for the
     // remainder to lie past every rounding bit.
     const int scale = 127 - bit_length(left.magnitude);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstddef>
@@ -49,7 +50,7 @@ void check_printed(std::atomic<std::uint64_t>& mismatches, double value, const c
 // as the program computes it against the exact reference: first the double
 // it returns, bit for bit, which every evaluation the build must keep out
 // changes somewhere even where it prints the same digits; then its printed
-// digits. Counts a mismatch once, and the result's exact ties in `ties`.
+// digits, by each formatter. Counts a mismatch once, and the result's exact ties in `ties`.
 // Returns the exact text's size, its chars in `exact_text` (text_max).
 inline std::size_t check_result(std::atomic<std::uint64_t>& mismatches, int item,
                                 const std::int32_t* inputs, std::size_t count, long& ties,
@@ -58,14 +59,20 @@ inline std::size_t check_result(std::atomic<std::uint64_t>& mismatches, int item
     const exact::Rounded strict = exact::result(item, inputs);
     const std::size_t exact_size = exact::six_decimals(strict, exact_text, ties);
     // The reference's strict result has at most 53 bits, and lies in the
-    // range of normal doubles: as a double it is exact, and equal to the
-    // program's only where both are the same double (zero either sign).
+    // range of normal doubles: as a double it is exact, its zero signed as
+    // binary64's. The two are compared bit for bit, so that -0.0 is not 0.0.
     const double magnitude = std::ldexp(static_cast<double>(strict.mantissa), strict.exponent);
     const double exact_value = strict.negative ? -magnitude : magnitude;
-    const bool same_double = value == exact_value;
-    char printed[result_chars_max];
+    const bool same_double =
+        std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(exact_value);
+    // Printed by both of the menu loop's formatters, which must agree on any
+    // double: the general one, and the one that takes a whole number of
+    // halves quickly and checks that it has one.
+    char printed[result_chars_max], quick[result_chars_max];
     const std::size_t size = format_result(value, printed);
-    if (same_double && size == exact_size && std::memcmp(printed, exact_text, size) == 0) {
+    const std::size_t quick_size = format_result_halves_first(value, quick);
+    if (same_double && size == exact_size && std::memcmp(printed, exact_text, size) == 0 &&
+        quick_size == exact_size && std::memcmp(quick, exact_text, quick_size) == 0) {
         return exact_size;
     }
     char call[96];
@@ -79,10 +86,16 @@ inline std::size_t check_result(std::atomic<std::uint64_t>& mismatches, int item
         static std::mutex printing;
         if (mismatches.fetch_add(1) < 20) {
             const std::lock_guard<std::mutex> lock(printing);
-            std::printf("MISMATCH %s: returned %a, exact %a\n", call, value, exact_value);
+            std::printf("MISMATCH %s: returned %.17g (%a), exact %.17g (%a)\n", call, value, value,
+                        exact_value, exact_value);
         }
         return exact_size;
     }
-    check_text(mismatches, printed, size, exact_text, exact_size, "%s", call);
+    if (size != exact_size || std::memcmp(printed, exact_text, size) != 0) {
+        check_text(mismatches, printed, size, exact_text, exact_size, "format_result of %s", call);
+    } else {
+        check_text(mismatches, quick, quick_size, exact_text, exact_size,
+                   "format_result_halves_first of %s", call);
+    }
     return exact_size;
 }

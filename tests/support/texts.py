@@ -8,11 +8,12 @@ the program's sources: a test that took its expectation from the code under
 test would catch nothing.
 """
 import codecs
+import math
 import sys
 from collections import namedtuple
 from fractions import Fraction
 
-from evaluations import (EVALUATIONS, FORBIDDEN, Formula, derived_impossible, plan,
+from evaluations import (EVALUATIONS, FORBIDDEN, Formula, derived_impossible, direction, plan,
                          result_digits_max)
 
 # The menu's items, by the number the user types.
@@ -160,8 +161,8 @@ def odd_parts(value):
     and a power of two (0 as 0, 0, 0), as the C++ tests' exact reference
     takes it, which has no floating point."""
     numerator, denominator = Fraction(value).as_integer_ratio()
-    if numerator == 0:
-        return False, 0, 0
+    if numerator == 0:  # -0.0 keeps its sign
+        return isinstance(value, float) and math.copysign(1, value) < 0, 0, 0
     exponent = -(denominator.bit_length() - 1)
     magnitude = abs(numerator)
     while magnitude % 2 == 0:
@@ -289,7 +290,14 @@ def plans_header():
               "inline constexpr std::size_t result_digits_max(int item) {", "    switch (item) {"]
     lines += [f"    case {number}: return {result_digits_max(item.formula)};"
               for number, item in ITEMS.items()]
-    lines += ["    }", "    return 0;", "}", "", "inline constexpr int inputs_max = "
+    lines += ["    }", "    return 0;", "}", "",
+              "// Which way each item's result goes as its one input grows, from its",
+              "// steps (evaluations.direction): 1 never down, -1 never up, 0 never",
+              "// moves, 2 where the steps do not show it.",
+              "inline constexpr int result_direction(int item) {", "    switch (item) {"]
+    lines += [f"    case {number}: return {2 if direction(item.formula) is None else direction(item.formula)};"
+              for number, item in ITEMS.items()]
+    lines += ["    }", "    return 2;", "}", "", "inline constexpr int inputs_max = "
               f"{max(len(item.formula.inputs) for item in ITEMS.values())};", "",
               "// What the formulas make impossible, with the reason: the property",
               "// (\"tie\", \"digits\" or \"double\"), the item, and the evaluation, or -1 for",
@@ -327,6 +335,38 @@ def program_header():
 
 ENCODINGS = (("utf8", "utf-8"), ("cp949", "cp949"), ("latin", LATIN_CODEC))
 
+# The sights that the bench types for item 2, from the first to the last.
+BENCH_BUSH_SIGHTS = (0, 1000)
+
+
+def whole_halves(value):
+    """Whether the menu loop takes `value`'s digits from its halves: a whole
+    number of halves, not zero, below 2^53 halves in magnitude (zero of
+    either sign goes to the general digits, which keep -0.0's sign)."""
+    twice = Fraction(value) * 2
+    return twice.denominator == 1 and twice != 0 and abs(twice) < 2**53
+
+
+def fast_paths():
+    """What the program's fast paths take of the bench's requests, as this
+    model finds it from the formulas: the line that the README's benchmark
+    carries after "Fast paths: ", then a line for each fast path that
+    declines for some of them, with the reason."""
+    first, last = BENCH_BUSH_SIGHTS
+    sights = range(first, last + 1)
+    bush = ITEMS[BUSH_ITEM].formula
+    taken = sum(whole_halves(bush(sight)) for sight in sights)
+    span = f"{len(sights):,} sights ({first:,} to {last:,})"
+    if taken == 0:
+        return [f"none: item 2's declines for all of the bench's {span}, at the cost of its "
+                "check"], [
+            "Fast path declines for every value: item 2's digits come from twice its value "
+            "only where that is a whole number other than 0 (as_whole_halves, "
+            f"src/result_format.hpp), and {bush.function} gives one for none of "
+            f"the bench's {span}"]
+    return [f"item 2's digits from twice its value, an integer, for {taken:,} of the bench's "
+            f"{span}"], []
+
 
 def write_header(path, header):
     try:
@@ -340,7 +380,11 @@ def write_header(path, header):
 
 
 if __name__ == "__main__":
-    # texts.py HEADER [PROGRAM_HEADER]
+    # texts.py HEADER [PROGRAM_HEADER] | texts.py --fast-paths
+    if sys.argv[1:] == ["--fast-paths"]:
+        line, reasons = fast_paths()
+        print("\n".join(line + reasons))
+        sys.exit()
     write_header(sys.argv[1], cpp_header())
     if len(sys.argv) > 2:
         write_header(sys.argv[2], program_header())

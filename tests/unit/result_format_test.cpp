@@ -1,3 +1,4 @@
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -247,6 +248,74 @@ TEST(FormatHalves, WritesWhatFormatResultWritesForHalfTheCount) {
     }
     for (const std::int64_t halves : counts) {
         ASSERT_EQ(halves_formatted(halves), formatted(static_cast<double>(halves) / 2)) << halves;
+    }
+}
+
+std::string halves_first(double value) {
+    char buffer[result_chars_max];
+    return std::string(buffer, format_result_halves_first(value, buffer));
+}
+
+// The quick digits' premise, checked on the value at hand: a whole number of
+// halves, not zero, below 2^53 of them. Every other value, whatever formula
+// made it, goes to the general digits, and either way the text is
+// format_result's.
+TEST(FormatResultHalvesFirst, TakesTheHalvesOnlyForAWholeNonzeroNumberOfThem) {
+    struct Premise {
+        double value;
+        bool taken;
+        std::int64_t halves;
+    };
+    const std::int64_t most = (std::int64_t{1} << 53) - 1;
+    // clang-format off
+    const Premise rows[] = {
+        {175.0,                     true,  350},
+        {0.5,                       true,  1},
+        {-0.5,                      true,  -1},
+        {-5.0,                      true,  -10},
+        {0x1p52 - 0.5,              true,  most},
+        {-(0x1p52 - 0.5),           true,  -most},
+        {0x1p52,                    false, 0},   // 2^53 halves
+        {-0x1p52,                   false, 0},
+        {179.51,                    false, 0},   // a hundredth
+        {0.25,                      false, 0},
+        {0x1p-1074,                 false, 0},   // the least subnormal
+        {0.0,                       false, 0},
+        {-0.0,                      false, 0},   // keeps its sign
+        {DBL_MAX,                   false, 0},   // twice it overflows
+        {INFINITY,                  false, 0},
+        {-INFINITY,                 false, 0},
+        {NAN,                       false, 0},
+    };
+    // clang-format on
+    for (const Premise& row : rows) {
+        std::int64_t halves = 0;
+        EXPECT_EQ(as_whole_halves(row.value, halves), row.taken) << std::hexfloat << row.value;
+        if (row.taken) {
+            EXPECT_EQ(halves, row.halves) << std::hexfloat << row.value;
+        }
+        EXPECT_EQ(halves_first(row.value), formatted(row.value)) << std::hexfloat << row.value;
+    }
+}
+
+// Over values around whole halves, and quarters, hundredths and random
+// doubles between them, the two formatters write the same text.
+TEST(FormatResultHalvesFirst, WritesWhatFormatResultWritesForAnyDouble) {
+    std::mt19937_64 random(20270104);
+    std::uniform_int_distribution<std::int64_t> any_halves(-(std::int64_t{1} << 53),
+                                                           std::int64_t{1} << 53);
+    std::uniform_int_distribution<std::uint64_t> any_bits;
+    for (int i = 0; i < 100000; ++i) {
+        const double half = static_cast<double>(any_halves(random) >> (i % 50)) / 2;
+        const double others[] = {half,
+                                 std::nextafter(half, INFINITY),
+                                 std::nextafter(half, -INFINITY),
+                                 half / 2,
+                                 half / 100,
+                                 std::bit_cast<double>(any_bits(random))};
+        for (const double value : others) {
+            ASSERT_EQ(halves_first(value), formatted(value)) << std::hexfloat << value;
+        }
     }
 }
 

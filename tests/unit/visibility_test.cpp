@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "result_format.hpp"
 #include "support/exact_reference.hpp"
+#include "support/exactly.hpp"
 #include "support/program_items.hpp"
 #include "support/texts.hpp"
 #include "visibility.hpp"
@@ -70,20 +72,23 @@ constexpr Inputs distance_cases[] = {
 
 TEST(DetectionDistance, ReturnsTheExactReferencesDouble) {
     for (const Inputs& c : distance_cases) {
-        EXPECT_EQ(detection_distance(c.sight, c.camouflage), exact_distance(c.sight, c.camouflage))
+        EXPECT_EQ(Exactly{detection_distance(c.sight, c.camouflage)},
+                  Exactly{exact_distance(c.sight, c.camouflage)})
             << "sight " << c.sight << ", camouflage " << c.camouflage;
     }
 }
 
-TEST(DetectionDistance, GivesTheSightWithoutCamouflageAndTheFloorWithAWholeShare) {
-    // The divisor as a camouflage is a share of exactly 1, where it is a whole number.
-    const auto whole_share = static_cast<std::int32_t>(expected::camouflage_divisor);
-    ASSERT_EQ(whole_share, expected::camouflage_divisor)
-        << "choose a new case: the camouflage divisor is no whole number";
-    for (const std::int32_t sight : {int32_min + 100, -7, 0, 51, 400, 123456789, int32_max}) {
-        EXPECT_EQ(detection_distance(sight, 0), sight) << "sight " << sight;
-        EXPECT_EQ(detection_distance(sight, whole_share), expected::distance_sight_floor)
-            << "sight " << sight;
+TEST(DetectionDistance, ReturnsTheExactReferencesDoubleAtTheCamouflagesEdges) {
+    // No camouflage, a whole share (the divisor as a camouflage, rounded)
+    // and a step past each, for sights across the range: what the formula
+    // gives there is the tests' model's to say, whatever its shape.
+    const auto whole_share = static_cast<std::int32_t>(std::lround(expected::camouflage_divisor));
+    for (const std::int32_t camouflage : {0, -1, whole_share, whole_share + 1}) {
+        for (const std::int32_t sight : {int32_min + 100, -7, 0, 51, 400, 123456789, int32_max}) {
+            EXPECT_EQ(Exactly{detection_distance(sight, camouflage)},
+                      Exactly{exact_distance(sight, camouflage)})
+                << "sight " << sight << ", camouflage " << camouflage;
+        }
     }
 }
 
@@ -210,10 +215,11 @@ TEST(Formulas, ReturnEachStepRoundedInItsOrderWhereOtherEvaluationsDiffer) {
     expect_told_apart(
         "double", first_returning_another_double,
         [](const expected::Item& item, const Case& c, exact::Evaluation how) {
-            EXPECT_EQ(expected::program_result(item.number, c.data()),
-                      as_double(exact::result(item.number, c.data())))
+            EXPECT_EQ(Exactly{expected::program_result(item.number, c.data())},
+                      Exactly{as_double(exact::result(item.number, c.data()))})
                 << shown(item, c) << ", where " << name_of(how) << " would give "
-                << as_double(exact::result(item.number, c.data(), how));
+                << testing::PrintToString(
+                       Exactly{as_double(exact::result(item.number, c.data(), how))});
         },
         "first_returning_another_double");
 }
@@ -333,7 +339,7 @@ TEST(ExactReference, EvaluatesEveryPlanAsTheMachineDoes) {
             const std::optional<double> machine = machine_result(plan, c.data());
             if (!machine) break;
             ++compared;
-            EXPECT_EQ(as_double(exact::result(plan, c.data())), *machine)
+            EXPECT_EQ(Exactly{as_double(exact::result(plan, c.data()))}, Exactly{*machine})
                 << name_of(plan.evaluation) << ", item " << plan.item << ", " << c[0] << ", "
                 << c[1];
         }
@@ -369,10 +375,42 @@ TEST(ExactReference, TakesEveryOperationAsTheMachineDoes) {
         for (const std::int32_t second : {int32_min, -999, 0, 7, 123456789, int32_max}) {
             const std::int32_t inputs[] = {first, second};
             const double clamped = first < 0 ? 0.0 : first > 100 ? 100.0 : first;
-            EXPECT_EQ(as_double(exact::result(plan, inputs)),
-                      (clamped + second) * 0.3 - second / 10.0)
+            EXPECT_EQ(Exactly{as_double(exact::result(plan, inputs))},
+                      Exactly{(clamped + second) * 0.3 - second / 10.0})
                 << first << ", " << second;
         }
+    }
+}
+
+TEST(ExactReference, SignsEachZeroAsBinary64Does) {
+    // A formula's zero prints "-0.000000" where binary64 makes it -0.0: a
+    // product or quotient of opposite signs, a sum of two -0.0, and -0.0 less
+    // +0.0; a difference of equals is +0.0. Each plan below ends at one step
+    // of a chain on a zero input, against the machine's own steps.
+    using expected::Operand;
+    using expected::Operation;
+    constexpr Operand a = {Operand::input, 0, false, 0, 0};
+    constexpr Operand minus_half = {Operand::constant, 0, true, 1, -1};
+    constexpr Operand minus_four = {Operand::constant, 0, true, 1, 2};
+    const auto step = [](int index) { return Operand{Operand::step, index, false, 0, 0}; };
+    const expected::Step chain[] = {
+        {Operation::multiply, a, minus_half, 53},     // 0 * -0.5 = -0
+        {Operation::add, step(0), step(0), 53},       // -0 + -0 = -0
+        {Operation::subtract, step(0), step(0), 53},  // -0 - -0 = +0
+        {Operation::divide, step(1), minus_four, 53}, // -0 / -4 = +0
+        {Operation::subtract, step(0), a, 53},        // -0 - +0 = -0
+        {Operation::divide, a, minus_four, 53},       // +0 / -4 = -0
+        {Operation::add, step(0), a, 53},             // -0 + +0 = +0
+    };
+    const double zero = 0.0;
+    const double steps[] = {zero * -0.5, -0.0 + -0.0, -0.0 - -0.0, -0.0 / -4.0,
+                            -0.0 - zero, zero / -4.0, -0.0 + zero};
+    for (std::size_t end = 1; end <= std::size(chain); ++end) {
+        expected::Plan plan = {0, exact::Evaluation::strict, 1, static_cast<int>(end), {}};
+        std::copy(chain, chain + end, plan.steps);
+        const std::int32_t inputs[] = {0};
+        EXPECT_EQ(Exactly{as_double(exact::result(plan, inputs))}, Exactly{steps[end - 1]})
+            << "the chain's step " << end - 1;
     }
 }
 
@@ -380,24 +418,8 @@ constexpr std::int32_t bush_sights[] = {400, 51, 50, 40, 0, int32_min, int32_min
 
 TEST(CamouflagePerBush, ReturnsTheExactReferencesDouble) {
     for (const std::int32_t sight : bush_sights) {
-        EXPECT_EQ(camouflage_per_bush(sight), as_double(exact::bush(sight))) << "sight " << sight;
-    }
-    EXPECT_EQ(camouflage_per_bush(expected::bush_sight_floor), 0.0);
-}
-
-TEST(CamouflagePerBush, TakesItsDigitsFromHalvesOnlyForAWholeNumberOfHalves) {
-    struct Factor {
-        double factor;
-        bool whole_halves;
-    };
-    constexpr Factor factors[] = {
-        // clang-format off
-        {0.5, true},  {1.0, true},   {3.0, true},     {-1.5, true},     {0x1p19, true},   {-0x1p19, true},
-        {0.6, false}, {0.25, false}, {0x1p20, false}, {-0x1p20, false}, {0x1p40, false},
-        // clang-format on
-    };
-    for (const Factor& f : factors) {
-        EXPECT_EQ(is_whole_halves(f.factor), f.whole_halves) << "factor " << f.factor;
+        EXPECT_EQ(Exactly{camouflage_per_bush(sight)}, Exactly{as_double(exact::bush(sight))})
+            << "sight " << sight;
     }
 }
 
