@@ -32,6 +32,15 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 JOBS = str(os.cpu_count() or 2)
 
+# The menu's numbers as the tests' model holds them, so that the faults that
+# move the quit item or its menu line follow the quit item wherever it is.
+sys.path.insert(0, str(ROOT / "tests" / "support"))
+from texts import ITEMS, MENU, OTHER_SELECTIONS, QUIT_ITEM  # noqa: E402
+
+QUIT_MENU_LINE = next(line for line in MENU.split("\n") if line.startswith(f"{QUIT_ITEM}="))
+# A number the menu loop takes for nothing, to move the quit item to.
+ELSEWHERE = OTHER_SELECTIONS[0]
+
 
 class Mutant:
     """`also` names presets beyond the native and Windows suites that can see
@@ -81,10 +90,14 @@ sed -i 's|^    return static_cast<double>(sight_above(sight, bush_sight_floor) \
     const Step bush = sight_above(sight, bush_sight_floor) * bush_factor;\\n\
     return static_cast<double>(bush + static_cast<Step>(sight) / camouflage_divisor);|' \
   src/visibility.cpp && grep -q 'bush + static_cast<Step>(sight)' src/visibility.cpp &&
-cat >>tests/support/texts.py <<'MODEL' &&
-_formula = ITEMS[BUSH_ITEM].formula
-_formula.__init__(_formula.function, _formula.inputs, _formula.steps + (
-    ("term", "/", _formula.inputs[0], CAMOUFLAGE_DIVISOR), ("total", "+", _formula.steps[-1][0], "term")))
+python3 - <<'MODEL' &&
+from pathlib import Path
+path = Path("tests/support/texts.py")
+step = '    ("bush", "*", "above", BUSH_FACTOR),\\n'
+text = path.read_text(encoding="utf-8")
+assert text.count(step) == 1, "the bush's step has moved"
+path.write_text(text.replace(step, step + '    ("term", "/", "sight", CAMOUFLAGE_DIVISOR),\\n'
+                             '    ("total", "+", "bush", "term"),\\n'), encoding="utf-8")
 MODEL
 python3 tests/support/update_transcripts.py >/dev/null &&
 cmake --preset check >/dev/null && cmake --build --preset check >/dev/null &&
@@ -216,7 +229,7 @@ MUTANTS = [
     # The menu loop.
     M("src/session.cpp", "            if (status != Read_status::not_a_number) {\n                return status",
       "            if (true) {\n                return status"),
-    M("src/session.cpp", "    quit_item = 3,", "    quit_item = 4,"),
+    M("src/session.cpp", f"    quit_item = {QUIT_ITEM},", f"    quit_item = {ELSEWHERE},"),
     M("src/session.cpp",
       "leave(output.failed ? Session_end::output_failed : Session_end::end_of_input);",
       "leave(Session_end::end_of_input);"),
@@ -379,7 +392,7 @@ MUTANTS = [
     M("src/texts.cpp", "for (const char* setting : {lc_all, lc_ctype, lang}) {",
       "for (const char* setting : {lc_all, lang, lc_ctype}) {"),
     M("src/texts.cpp", "    }\n    return Encoding::utf8;\n}", "    }\n    return Encoding::cp949;\n}"),
-    M("src/texts.cpp", "3=끝내기", "3:끝내기"),
+    M("src/texts.cpp", QUIT_MENU_LINE, QUIT_MENU_LINE.replace("=", ":", 1)),
     # Latin letters for a terminal of another codeset: the choice, the
     # spelling, and the menu loop and the texts of that encoding.
     M("src/texts.cpp", "spells(codeset, codeset_size, \"utf8\") ? Encoding::utf8",

@@ -189,6 +189,24 @@ class UpdateTranscripts(unittest.TestCase):
         self.assertEqual(re.findall(re.escape(selection) + r"(\d+)", readme),
                          [str(texts.DISTANCE_ITEM), str(new)])
 
+    def test_the_quit_item_moved_onto_an_other_number_takes_the_docs_menus_along(self):
+        # Onto a number the transcripts type as "any other": those move on by
+        # themselves, and every menu the docs show names the new number.
+        old, new = texts.QUIT_ITEM, texts.OTHER_SELECTIONS[1]
+        self.move_quit_item(new)
+        self.update("--renumber", f"{old}={new}")
+        self.update()
+        self.update("--check")
+        # Every line but the last, which quits.
+        others = (self.tree / "tests/sessions/other_selections.in").read_bytes()
+        self.assertNotIn(texts.line_of(new), others.splitlines(keepends=True)[:-1])
+        label = texts.MENU.split(f"\n{old}=", 1)[1].split("\n", 1)[0]
+        for name in ("README.md", "packaging/README.txt", "packaging/man/ko/sightcalc.1"):
+            named = re.findall(r"([0-9]+) ?[:=] ?" + label,
+                               (self.tree / name).read_text(encoding="utf-8"))
+            self.assertTrue(named, f"{name} names no menu line of {label}")
+            self.assertEqual(set(named), {str(new)}, name)
+
     def set_distance_steps(self, steps, reasons):
         """Makes the copy's distance formula `steps` (Python source of its
         steps' tuple), whatever the model's own, with `reasons` in IMPOSSIBLE

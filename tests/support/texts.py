@@ -75,9 +75,6 @@ CAMOUFLAGE_DIVISOR = 100.0
 BUSH_SIGHT_FLOOR = 50
 BUSH_FACTOR = 0.5
 
-# Numbers that are neither an item nor the quit item, which the transcripts
-# type as "any other number": a new item must not take one over.
-OTHER_SELECTIONS = (0, 4, -1, 1000)
 
 
 # The items' formulas, each once, as its steps in the program's order: a step
@@ -149,11 +146,13 @@ def line_of(*numbers, end="\n"):
 
 QUIT_LINE = line_of(QUIT_ITEM)
 
+# Numbers that are neither an item nor the quit item, which the transcripts
+# type as "any other number": the first four of these that none takes, so
+# that a new item, or the quit item moved, leaves them other by itself (the
+# update command then writes the input made from them anew).
+_OTHER_CANDIDATES = (0, 4, -1, 1000, 5, 999, -2, 6, 7, 8)
 _taken = set(ITEMS) | {QUIT_ITEM}
-assert not _taken & set(OTHER_SELECTIONS), (
-    f"tests/support/texts.py: OTHER_SELECTIONS holds {sorted(_taken & set(OTHER_SELECTIONS))}, "
-    "now an item or the quit item: replace it there with a number that is neither, then run "
-    "tests/support/update_transcripts.py")
+OTHER_SELECTIONS = tuple(n for n in _OTHER_CANDIDATES if n not in _taken)[:4]
 
 
 def odd_parts(value):
