@@ -32,14 +32,24 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 JOBS = str(os.cpu_count() or 2)
 
-# The menu's numbers as the tests' model holds them, so that the faults that
-# move the quit item or its menu line follow the quit item wherever it is.
-sys.path.insert(0, str(ROOT / "tests" / "support"))
-from texts import ITEMS, MENU, OTHER_SELECTIONS, QUIT_ITEM  # noqa: E402
 
-QUIT_MENU_LINE = next(line for line in MENU.split("\n") if line.startswith(f"{QUIT_ITEM}="))
-# A number the menu loop takes for nothing, to move the quit item to.
-ELSEWHERE = OTHER_SELECTIONS[0]
+def model():
+    """The tests' model (tests/support/texts.py), read when a fault first
+    needs it, so that --help and a refused option do no work."""
+    sys.path.insert(0, str(ROOT / "tests" / "support"))
+    import texts
+    return texts
+
+
+def quit_item_line(number):
+    """The enumerator's line of the quit item at `number`."""
+    return f"    quit_item = {number},"
+
+
+def quit_menu_line():
+    """The quit item's line in the menu, as the model has it."""
+    texts = model()
+    return next(line for line in texts.MENU.split("\n") if line.startswith(f"{texts.QUIT_ITEM}="))
 
 
 class Mutant:
@@ -51,8 +61,13 @@ class Mutant:
     instead of the suites."""
 
     def __init__(self, path, before, after, equivalent=None, also=(), command=None):
-        self.path, self.before, self.after, self.equivalent = path, before, after, equivalent
+        self.path, self._before, self._after, self.equivalent = path, before, after, equivalent
         self.also, self.command = list(also), command
+
+    # A line may be a function of the tests' model, taken when first asked:
+    # the faults that follow the quit item wherever it is.
+    before = property(lambda self: self._before() if callable(self._before) else self._before)
+    after = property(lambda self: self._after() if callable(self._after) else self._after)
 
 
 # A command that builds the program with the camouflage counted from 0 to
@@ -229,7 +244,8 @@ MUTANTS = [
     # The menu loop.
     M("src/session.cpp", "            if (status != Read_status::not_a_number) {\n                return status",
       "            if (true) {\n                return status"),
-    M("src/session.cpp", f"    quit_item = {QUIT_ITEM},", f"    quit_item = {ELSEWHERE},"),
+    M("src/session.cpp", lambda: quit_item_line(model().QUIT_ITEM),
+      lambda: quit_item_line(model().OTHER_SELECTIONS[0])),
     M("src/session.cpp",
       "leave(output.failed ? Session_end::output_failed : Session_end::end_of_input);",
       "leave(Session_end::end_of_input);"),
@@ -349,6 +365,12 @@ MUTANTS = [
       "* (direction == 0 ? 1 : direction) > 0) {", command="cmake --workflow --preset fuzz"),
     M("tests/support/evaluations.py", '            known[name] = _combined(a, None if b is None else -b)',
       '            known[name] = _combined(a, b)'),
+    # The docs' menus held to the program's, and the numbers typed as "any
+    # other" that follow the items.
+    M("tests/support/doc_examples.py", "    return shown + [named for named in menu_numbers(path, text)",
+      "    return shown + [named for named in []"),
+    M("tests/support/texts.py", "OTHER_SELECTIONS = tuple(n for n in _OTHER_CANDIDATES if n not in _taken)[:4]",
+      "OTHER_SELECTIONS = _OTHER_CANDIDATES[:4]"),
     M("CMakeLists.txt", "  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS tests/support/evaluations.py)\n", "\n"),
     # The streams.
     M("src/streams.cpp", "if (!source.ended && !source.refill(source)) {",
@@ -392,7 +414,7 @@ MUTANTS = [
     M("src/texts.cpp", "for (const char* setting : {lc_all, lc_ctype, lang}) {",
       "for (const char* setting : {lc_all, lang, lc_ctype}) {"),
     M("src/texts.cpp", "    }\n    return Encoding::utf8;\n}", "    }\n    return Encoding::cp949;\n}"),
-    M("src/texts.cpp", QUIT_MENU_LINE, QUIT_MENU_LINE.replace("=", ":", 1)),
+    M("src/texts.cpp", quit_menu_line, lambda: quit_menu_line().replace("=", ":", 1)),
     # Latin letters for a terminal of another codeset: the choice, the
     # spelling, and the menu loop and the texts of that encoding.
     M("src/texts.cpp", "spells(codeset, codeset_size, \"utf8\") ? Encoding::utf8",

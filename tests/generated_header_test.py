@@ -42,28 +42,40 @@ class GeneratedHeader(unittest.TestCase):
 
     def test_a_formula_that_the_fast_path_declines_for_is_named_by_the_next_build(self):
         # The bush's digits come from its halves only where a result is a
-        # whole number of them: a factor that gives none for the bench's
-        # sights, short of an integer 10^4 apart, makes the path decline for
-        # each, which the tests' model finds from the formula and the build
-        # then names; the factor back makes it quiet again.
+        # whole number of them. A term that moves every result off the
+        # halves, which the tests' model finds for the formula as it now is,
+        # makes the path decline for each, and the next build names it; the
+        # term taken off again, the build says what the model says of
+        # today's formula.
         declines = "Fast path declines for every value: item 2's digits"
         with tempfile.TemporaryDirectory() as scratch:
             tree, build = configured_copy(scratch, "-DCMAKE_BUILD_TYPE=Release",
                                           "-DSIGHTCALC_TESTS=ON")
             texts = tree / "tests" / "support" / "texts.py"
-            factor = re.search(r"^BUSH_FACTOR = (.*)$", texts.read_text(encoding="utf-8"),
-                               flags=re.M)
-            self.assertIsNotNone(factor, "the bush factor's line has moved")
-            self.assertNotIn(declines, reasons_of(texts),
-                             "choose a new case: the bush's formula gives no whole halves today")
-            for other, named in (("0.3141", True), (factor.group(1), False)):
-                texts.write_text(re.sub(r"^BUSH_FACTOR = .*$", f"BUSH_FACTOR = {other}",
-                                        texts.read_text(encoding="utf-8"), flags=re.M),
-                                 encoding="utf-8")
-                self.assertEqual(declines in reasons_of(texts), named,
-                                 f"the model's reasons with BUSH_FACTOR = {other}")
-                again = built(build, "sightcalc")
-                self.assertEqual(declines in again, named, again)
+            today = texts.read_text(encoding="utf-8")
+            for term in ("0.25", "0.1", "0.3141", "1 / 3"):
+                texts.write_text(with_bush_term(today, term), encoding="utf-8")
+                if declines in reasons_of(texts):
+                    break
+            else:
+                self.fail("choose a new case: no term in this test moves every result of "
+                          "item 2's formula off the halves; add one that does")
+            again = built(build, "sightcalc")
+            self.assertIn(declines, again, f"the build with item 2's term + {term}")
+            texts.write_text(today, encoding="utf-8")
+            again = built(build, "sightcalc")
+            self.assertEqual(declines in again, declines in reasons_of(texts), again)
+
+
+def with_bush_term(text, term):
+    """`text`, texts.py's, with `term` added to item 2's result as a last
+    step, made before the module writes its headers."""
+    extended = ("_formula = ITEMS[BUSH_ITEM].formula\n"
+                "_formula.__init__(_formula.function, _formula.inputs, _formula.steps + (\n"
+                f"    (\"termed\", \"+\", _formula.steps[-1][0], {term}),))\n\n\n")
+    main = 'if __name__ == "__main__":'
+    assert text.count(main) == 1, "texts.py's main block has moved"
+    return text.replace(main, extended + main)
 
 
 def reasons_of(texts):
