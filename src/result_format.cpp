@@ -327,8 +327,8 @@ namespace {
 // format_result, kept out of line: a caller flattened for speed (the menu
 // loop) then inlines format_halves and the premise alone, and the general
 // digits, which only a value the premise refuses takes, add no copy of
-// their own to it (2 instructions a request fewer in the bench).
-[[gnu::noinline]] std::size_t format_result_out_of_line(double value, char* buffer) {
+// their own to it (about 2 instructions a request fewer in the bench).
+[[gnu::noinline, gnu::cold]] std::size_t format_result_out_of_line(double value, char* buffer) {
     return format_result(value, buffer);
 }
 
