@@ -6,8 +6,8 @@ import random
 import unittest
 from fractions import Fraction
 
-from evaluations import (FORBIDDEN, Formula, derived_impossible, evaluate, exact_in_binary64, plan,
-                         result_digits_max, rounded)
+from evaluations import (FORBIDDEN, Formula, derived_impossible, direction, evaluate,
+                         exact_in_binary64, plan, result_digits_max, rounded)
 
 # y - x / 10 * z: a quotient by a constant taken up by a product, and that
 # product taken up by a difference, as the distance's steps are.
@@ -105,6 +105,33 @@ class Analyses(unittest.TestCase):
         for inputs, steps, digits in cases:
             with self.subTest(steps=steps):
                 self.assertEqual(result_digits_max(Formula("case", inputs, steps)), digits)
+
+    def test_the_direction_of_a_result_follows_its_steps(self):
+        # Each checked against the formula itself on inputs in order, where
+        # it says the result goes one way.
+        cases = [  # steps over the one input a, the direction (None: not shown)
+            ((("above", "-", "a", 50),), 1),
+            ((("below", "-", 50, "a"),), -1),
+            ((("above", "-", "a", 50), ("bush", "*", "above", -0.5)), -1),
+            ((("half", "*", 0.5, "a"), ("low", "max", "half", 0)), 1),
+            ((("fourth", "/", "a", -4.0), ("capped", "min", "fourth", 100)), -1),
+            ((("half", "*", "a", 0.5), ("rest", "-", "half", "a")), None),  # two ways, not weighed
+            ((("half", "*", "a", 0.5), ("sum", "+", "half", "a")), 1),
+            ((("half", "*", "a", 0.5), ("tenth", "/", "a", -10.0), ("sum", "+", "half", "tenth")),
+             None),
+            ((("square", "*", "a", "a"),), None),
+            ((("none", "*", "a", 0.0), ("more", "+", "none", 7)), 0),
+        ]
+        for steps, expected in cases:
+            formula = Formula("case", ("a",), steps)
+            with self.subTest(steps=steps):
+                self.assertEqual(direction(formula), expected)
+                if expected is not None:
+                    results = [formula(a) for a in sorted(CHANCE.sample(range(-10**6, 10**6), 500))]
+                    self.assertTrue(all(expected * (later - earlier) >= 0 and
+                                        (expected != 0 or later == earlier)
+                                        for earlier, later in zip(results, results[1:])))
+        self.assertIsNone(direction(SHAPED), "a result of three inputs")
 
 
 if __name__ == "__main__":
