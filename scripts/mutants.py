@@ -365,6 +365,7 @@ MUTANTS = [
       "* (direction == 0 ? 1 : direction) > 0) {", command="cmake --workflow --preset fuzz"),
     M("tests/support/evaluations.py", '            known[name] = _combined(a, None if b is None else -b)',
       '            known[name] = _combined(a, b)'),
+    M("tests/support/evaluations.py", '        return signs[0] != signs[1]\n', '        return False\n'),
     # The docs' menus held to the program's, and the numbers typed as "any
     # other" that follow the items.
     M("tests/support/doc_examples.py", "    return shown + [named for named in menu_numbers(path, text)",

@@ -2,6 +2,7 @@
 that the build must keep out derives the plan it names, and every plan gives
 what exact arithmetic, rounded as the plan says, gives; the analyses that
 rule a property out hold where they say."""
+import math
 import random
 import unittest
 from fractions import Fraction
@@ -105,6 +106,27 @@ class Analyses(unittest.TestCase):
         for inputs, steps, digits in cases:
             with self.subTest(steps=steps):
                 self.assertEqual(result_digits_max(Formula("case", inputs, steps)), digits)
+
+    def test_every_evaluation_signs_a_zero_as_binary64_does(self):
+        # A product or quotient of opposite signs, a sum of two -0, -0 less
+        # +0, and the first of equal zeros a min or max takes: each plan,
+        # exact or not, gives the sign that Python's floats give.
+        zero_of = Formula("zeros", ("a",), (
+            ("above", "-", "a", 50),
+            ("turned", "*", "above", -0.5),    # -0 at 50
+            ("twice", "+", "turned", "turned"),  # -0
+            ("less", "-", "twice", 0.0),       # -0
+            ("fourth", "/", "less", 4.0),      # -0
+            ("kept", "max", "fourth", 0.0),    # the first: -0
+        ))
+        for upto in range(1, len(zero_of.steps) + 1):
+            formula = Formula("zeros", ("a",), zero_of.steps[:upto])
+            strict = formula(50)
+            for evaluation in FORBIDDEN:
+                with self.subTest(steps=upto, evaluation=evaluation):
+                    given = evaluate(plan(formula, evaluation), formula.inputs, (50,))
+                    self.assertEqual((given, math.copysign(1, given)),
+                                     (strict, math.copysign(1, strict)))
 
     def test_the_direction_of_a_result_follows_its_steps(self):
         # Each checked against the formula itself on inputs in order, where
