@@ -344,6 +344,9 @@ MUTANTS = [
     M("src/posix/console.cpp", "constexpr std::time_t drain_limit_s = 3;", "constexpr std::time_t drain_limit_s = 2;"),
     M("tests/support/update_transcripts.py", "            elif typed_path.name in made_anew:",
       "            elif False:"),
+    # The terminal given back only in the one-key mode the pause set: another
+    # program's mode, set meanwhile, stays.
+    M("src/posix/console.cpp", "        same_mode(now, pause_state.as_set)) {", "        true) {"),
     # A signal ignored when the program started, once the pause is over.
     M("src/posix/console.cpp", "        sigaction(pause_signals[i].number, &pause_state.previous[i], nullptr);",
       "        std::signal(pause_signals[i].number, SIG_DFL);"),
@@ -416,6 +419,11 @@ MUTANTS = [
       "for (const char* setting : {lc_all, lang, lc_ctype}) {"),
     M("src/texts.cpp", "    }\n    return Encoding::utf8;\n}", "    }\n    return Encoding::cp949;\n}"),
     M("src/texts.cpp", quit_menu_line, lambda: quit_menu_line().replace("=", ":", 1)),
+    # The C library's aliases of ko_KR.eucKR.
+    M("src/texts.cpp", "return spells(locale, name_size, \"ko_kr\") || korean_alias ||",
+      "return spells(locale, name_size, \"ko_kr\") ||"),
+    M("src/texts.cpp", "(korean_alias && spells(codeset, codeset_size, \"euc\"))",
+      "(korean_alias && spells(codeset, codeset_size, \"euckr\"))"),
     # Latin letters for a terminal of another codeset: the choice, the
     # spelling, and the menu loop and the texts of that encoding.
     M("src/texts.cpp", "spells(codeset, codeset_size, \"utf8\") ? Encoding::utf8",

@@ -155,25 +155,31 @@ bool is_korean_legacy_codeset(const char* text, std::size_t size) {
 // Returns the encoding that a locale name asks for. Its codeset is what
 // follows the first '.' up to a '@' modifier: EUC-KR, CP949 or UHC give code
 // page 949, UTF-8 gives UTF-8, any other gives Latin letters. A name without
-// a codeset gives code page 949 where it is a bare "ko_KR", with or without a
-// modifier, or is itself a Korean legacy codeset, as some systems send a bare
-// codeset over ssh; UTF-8 otherwise.
+// a codeset gives code page 949 where it is a bare "ko_KR" or "korean", with
+// or without a modifier, or is itself a Korean legacy codeset, as some
+// systems send a bare codeset over ssh; UTF-8 otherwise. The C library's
+// aliases for Korean (locale.alias) are taken as it takes them: "korean",
+// "korean.euc" and "ko_KR" all stand for ko_KR.eucKR.
 //   "ko_KR.EUC-KR" -> cp949      "ko_KR"            -> cp949
 //   "ko_KR.cp949"  -> cp949      "ko_KR@x"          -> cp949
+//   "korean"       -> cp949      "korean.euc"       -> cp949
 //   "UHC"          -> cp949      "ko_KR.UTF-8"      -> utf8
 //   "C"            -> utf8       "ko"               -> utf8
 //   "en_US.utf8"   -> utf8       "en_US.ISO-8859-1" -> latin
 //   "en_US."       -> utf8       "ru_RU.KOI8-R@x"   -> latin
 Encoding encoding_of_locale(const char* locale) {
     const std::size_t name_size = std::strcspn(locale, ".@");
+    const bool korean_alias = spells(locale, name_size, "korean");
     if (locale[name_size] != '.') {
-        return spells(locale, name_size, "ko_kr") || is_korean_legacy_codeset(locale, name_size)
+        return spells(locale, name_size, "ko_kr") || korean_alias ||
+                       is_korean_legacy_codeset(locale, name_size)
                    ? Encoding::cp949
                    : Encoding::utf8;
     }
     const char* const codeset = locale + name_size + 1;
     const std::size_t codeset_size = std::strcspn(codeset, "@");
-    if (is_korean_legacy_codeset(codeset, codeset_size)) {
+    if (is_korean_legacy_codeset(codeset, codeset_size) ||
+        (korean_alias && spells(codeset, codeset_size, "euc"))) {
         return Encoding::cp949;
     }
     return codeset_size == 0 || spells(codeset, codeset_size, "utf8") ? Encoding::utf8

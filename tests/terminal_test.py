@@ -291,6 +291,28 @@ class AtATerminal(unittest.TestCase):
                 self.assertEqual(termios.tcgetattr(term.fd), term.settings)
                 term.close()
 
+    def test_a_mode_that_another_program_set_during_the_pause_is_left_as_it_is(self):
+        # As a shell's line editor sets the terminal where the program's
+        # stop stopped another process alone: raw, without CR to LF. The
+        # pause ends and gives nothing back over it, by its key or by a
+        # signal.
+        for end in ("key", "signal"):
+            with self.subTest(end=end):
+                term = at_the_pause(LANG="C.UTF-8")
+                self.wait_for_one_key_mode(term)
+                other = termios.tcgetattr(term.fd)
+                other[0] &= ~termios.ICRNL
+                other[6][termios.VERASE] = b"\x08"
+                termios.tcsetattr(term.fd, termios.TCSANOW, other)
+                if end == "key":
+                    term.type(b"k")
+                else:
+                    os.kill(term.pid, signal.SIGTERM)
+                term.exit_status()
+                self.assertEqual(termios.tcgetattr(term.fd), other)
+                self.assertNotEqual(other, term.settings)
+                term.close()
+
     def test_no_pause_when_the_input_is_not_a_terminal_but_the_line_is_ended(self):
         # Typed-ahead input from a file: there is no key to wait for, and the
         # shell's prompt must not follow on the line of the selection prompt.

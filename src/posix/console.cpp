@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
@@ -78,6 +79,10 @@ constexpr Pause_signal pause_signals[] = {
 struct Pause_state {
     termios before;  // the terminal as the pause found it, given back however the pause ends
     termios one_key; // no echo, no Enter, no flow control: any key ends the wait
+    // The one-key mode as the terminal holds it once set, whole: where the
+    // terminal holds another at the end, another program set it meanwhile,
+    // and its mode stays.
+    termios as_set;
     // A line end and the prompt, in the console's encoding, as a resume
     // writes them after another program has had the terminal.
     char prompt_again[2 * text_block_size];
@@ -124,10 +129,22 @@ bool has_terminal() {
     return foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);
 }
 
+// Whether `a` and `b` are the same mode, in every flag and control char.
+bool same_mode(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
 // Gives the terminal back as the pause found it, where this program may have
-// set its mode and still has the terminal.
+// set its mode, still has the terminal, and finds it in the one-key mode as
+// it set it. A terminal in another mode was set by another program meanwhile
+// (a shell's line editor, where the program's stop stopped another process
+// alone and the shell took the terminal): its mode is that program's, and
+// the pause's saved one would undo it.
 void give_terminal_back() {
-    if (pause_state.mode_set != 0 && has_terminal()) {
+    termios now;
+    if (pause_state.mode_set != 0 && has_terminal() && tcgetattr(stdin_fd, &now) == 0 &&
+        same_mode(now, pause_state.as_set)) {
         tcsetattr(stdin_fd, TCSANOW, &pause_state.before);
     }
     pause_state.mode_set = 0;
@@ -140,7 +157,15 @@ bool set_one_key_mode(int when) {
         return false;
     }
     pause_state.mode_set = 1;
-    return tcsetattr(stdin_fd, when, &pause_state.one_key) == 0;
+    if (tcsetattr(stdin_fd, when, &pause_state.one_key) != 0) {
+        return false;
+    }
+    // What the terminal holds may differ from what was asked, in a flag it
+    // does not take: its own record is what give_terminal_back compares.
+    if (tcgetattr(stdin_fd, &pause_state.as_set) != 0) {
+        pause_state.as_set = pause_state.one_key;
+    }
+    return true;
 }
 
 // Whether `mode` is the one-key mode, in all that the pause sets of it.

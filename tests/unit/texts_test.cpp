@@ -82,6 +82,15 @@ constexpr Locale_case locale_cases[] = {
     {nullptr,           nullptr,          "ko_KR",            cp949},     // bare ko_KR is EUC-KR
     {nullptr,           nullptr,          "ko_KR@modifier",   cp949},
     {nullptr,           nullptr,          "KO_kr",            cp949},
+    // The C library's aliases of ko_KR.eucKR.
+    {nullptr,           nullptr,          "korean",           cp949},
+    {nullptr,           nullptr,          "Korean@x",         cp949},
+    {nullptr,           nullptr,          "korean.euc",       cp949},
+    {nullptr,           nullptr,          "korean.EUC-KR",    cp949},
+    {nullptr,           nullptr,          "korean.UTF-8",     utf8},
+    {nullptr,           nullptr,          "korean.eucJP",     latin},
+    {nullptr,           nullptr,          "koreanx",          utf8},
+    {nullptr,           nullptr,          "en_US.euc",        latin},     // "euc" is Korean's alone in "korean.euc"
     // Near misses: another codeset, or none.
     {nullptr,           nullptr,          "ko_KR.EUC-KR2",    latin},
     {nullptr,           nullptr,          "ko_KR.EUC",        latin},

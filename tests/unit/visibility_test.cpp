@@ -412,6 +412,19 @@ TEST(ExactReference, SignsEachZeroAsBinary64Does) {
         EXPECT_EQ(Exactly{as_double(exact::result(plan, inputs))}, Exactly{steps[end - 1]})
             << "the chain's step " << end - 1;
     }
+    // Two equal values of opposite signs cancel to +0, whatever their sign:
+    // -3.5 - -3.5 and -3.5 + 3.5.
+    const std::int32_t seven[] = {7};
+    const double minus = 7 * -0.5;
+    const Operand plus_three_and_a_half = {Operand::constant, 0, false, 7, -1};
+    for (const expected::Step& last :
+         {expected::Step{Operation::subtract, step(0), step(0), 53},
+          expected::Step{Operation::add, step(0), plus_three_and_a_half, 53}}) {
+        const expected::Plan plan = {
+            0, exact::Evaluation::strict, 1, 2, {{Operation::multiply, a, minus_half, 53}, last}};
+        const double machine = last.operation == Operation::subtract ? minus - minus : minus + 3.5;
+        EXPECT_EQ(Exactly{as_double(exact::result(plan, seven))}, Exactly{machine});
+    }
 }
 
 constexpr std::int32_t bush_sights[] = {400, 51, 50, 40, 0, int32_min, int32_min + 49, int32_max};
