@@ -344,6 +344,9 @@ MUTANTS = [
     M("src/posix/console.cpp", "constexpr std::time_t drain_limit_s = 3;", "constexpr std::time_t drain_limit_s = 2;"),
     M("tests/support/update_transcripts.py", "            elif typed_path.name in made_anew:",
       "            elif False:"),
+    # The terminal suite's waits on the system calls the kernel shows, as a
+    # process of the suite's own kind shows them.
+    M("tests/terminal_test.py", '    "read": "os.read(0, 1)",', '    "read": "os.write(1, bytes(1 << 22))",'),
     # The terminal given back only in the one-key mode the pause set: another
     # program's mode, set meanwhile, stays.
     M("src/posix/console.cpp", "        same_mode(now, pause_state.as_set)) {", "        true) {"),

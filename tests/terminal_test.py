@@ -2,7 +2,6 @@
 would drive it: every prompt is on the screen before the program waits, and
 the closing pause takes one key and leaves the terminal as it was."""
 import os
-import platform
 import pty
 import re
 import resource
@@ -173,18 +172,56 @@ def process_state(pid):
     return fields[0], int(fields[1])
 
 
-# The numbers of the system calls the tests watch the program in, by machine.
-SYSTEM_CALLS = {"x86_64": {"read": 0, "write": 1, "poll": 7},
-                "aarch64": {"read": 63, "write": 64, "poll": 73}}  # poll: ppoll
+# What each system call the tests watch the program in does, done by a
+# process of the suite's own kind once it has said it is ready: reading an
+# empty pipe, writing more than a pipe holds, and polling an empty pipe.
+SYSTEM_CALL_PROBES = {
+    "read": "os.read(0, 1)",
+    "write": "os.write(1, bytes(1 << 22))",
+    "poll": "waiting = select.poll(); waiting.register(0, select.POLLIN); waiting.poll()",
+}
+_learned_system_calls = {}
 
 
 def system_call(test, name):
-    """The number of system call `name` on this machine; skips `test` where it
-    is not known here."""
-    calls = SYSTEM_CALLS.get(platform.machine())
-    if calls is None:
-        test.skipTest(f"the system calls' numbers on {platform.machine()} are not known here")
-    return calls[name]
+    """The number that /proc/PID/syscall shows for a process that waits in
+    system call `name` here, learned from a Python of the suite's own that
+    waits in it: a machine emulated by qemu-user shows its host's calls, so
+    no table by machine can say. Fails `test` where no number shows."""
+    if name not in _learned_system_calls:
+        _learned_system_calls[name] = learned_system_call(SYSTEM_CALL_PROBES[name])
+    number = _learned_system_calls[name]
+    if number is None:
+        test.fail(f"no process waiting in {name} shows its system call in /proc here")
+    return number
+
+
+def learned_system_call(probe):
+    """The system call number of a process that runs `probe` after it has
+    said it is ready, read once it sleeps; None if it never shows one."""
+    process = subprocess.Popen(
+        [sys.executable, "-c", "import os, select; os.write(2, b'ready'); " + probe],
+        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        if process.stderr.read(5) != b"ready":
+            return None
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            state = process_state(process.pid)
+            try:
+                with open(f"/proc/{process.pid}/syscall") as call:
+                    number = call.read().split()[0]
+            except (OSError, IndexError):
+                number = ""
+            if state is not None and state[0] == "S" and number.isdigit():
+                return int(number)
+            time.sleep(0.01)
+        return None
+    finally:
+        process.kill()
+        process.wait()
+        for stream in (process.stdin, process.stdout, process.stderr):
+            stream.close()
 
 
 def in_system_call(pid, number):
