@@ -422,6 +422,9 @@ MUTANTS = [
       "for (const char* setting : {lc_all, lang, lc_ctype}) {"),
     M("src/texts.cpp", "    }\n    return Encoding::utf8;\n}", "    }\n    return Encoding::cp949;\n}"),
     M("src/texts.cpp", quit_menu_line, lambda: quit_menu_line().replace("=", ":", 1)),
+    # The English page under a locale of another codeset: each menu item's
+    # Latin spelling beside it, where man-db's conversion makes Hangul "?".
+    M("packaging/man/sightcalc.1", '.ds latin-2 "supulwijangryeok: \\"', '.ds latin-2 "supulwijangnyeok: \\"'),
     # The C library's aliases of ko_KR.eucKR.
     M("src/texts.cpp", "return spells(locale, name_size, \"ko_kr\") || korean_alias ||",
       "return spells(locale, name_size, \"ko_kr\") ||"),

@@ -10,7 +10,7 @@ import unittest
 
 import doc_examples
 from session_model import expected_output
-from texts import romanized
+from texts import MENU, romanized
 
 MAN_DIR = os.environ["SIGHTCALC_MAN_DIR"]
 BUILD_DIR = os.environ["SIGHTCALC_BUILD_DIR"]
@@ -81,6 +81,29 @@ class ManPages(unittest.TestCase):
                 if locale == "C":  # every Korean text readable, and said to be spelt
                     self.assertNotIn("?", text)
                     self.assertIn("spells each Korean syllable in Latin letters", " ".join(text.split()))
+
+    def test_the_english_page_reads_under_a_locale_of_another_codeset(self):
+        # man-db formats for UTF-8 there and converts afterwards, where each
+        # Hangul syllable becomes "?": each menu item's Latin spelling, as
+        # the program writes it there, stands beside it, and the page says so.
+        with tempfile.TemporaryDirectory() as locales:
+            made = subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-1",
+                                   os.path.join(locales, "en_US.ISO-8859-1")],
+                                  capture_output=True, timeout=120)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            shown = subprocess.run(
+                ["man", "--warnings=w", "-l", ENGLISH], capture_output=True, timeout=60,
+                env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="", LOCPATH=locales,
+                         LC_ALL="en_US.ISO-8859-1"))
+        self.assertEqual((shown.returncode, shown.stderr.decode()), (0, ""))
+        text = " ".join(shown.stdout.decode("iso-8859-1").split())
+        self.assertIn("this page may show each Hangul syllable as a question mark", text)
+        for line in MENU.split("\n")[1:-1]:
+            number, label = line[0], line[2:]
+            with self.subTest(line=line):
+                self.assertRegex(text, rf"{number}[:=]\?+ \({re.escape(romanized(label))}: ",
+                                 "packaging/man/sightcalc.1: the menu item's Latin spelling, "
+                                 "in its latin-N string, is the program's")
 
     def test_installed_pages_name_the_version(self):
         with tempfile.TemporaryDirectory() as prefix:
