@@ -622,7 +622,7 @@ MUTANTS = [
     M("scripts/coverage.sh", "if ! command -v gcovr >/dev/null; then", "if false; then"),
     # The English man page in a locale without Hangul.
     M("packaging/man/sightcalc.1", ".fchar \\[uBC1C] bal\n", ".fchar \\[uBC1C] ?\n"),
-    M("packaging/man/sightcalc.1", ".if !'\\*[.T]'utf8' \\{\\\n.PP\n", ".if 0 \\{\\\n.PP\n"),
+    M("packaging/man/sightcalc.1", ".ie !'\\*[.T]'utf8' \\{\\\n.PP\n", ".ie 0 \\{\\\n.PP\n"),
     # A closed pipe on Windows, and the exe's icon.
     M("src/write_error.hpp", "if (windows_error == windows_no_data || windows_error == windows_pipe_not_connected) {",
       "if (windows_error == windows_pipe_not_connected) {"),
