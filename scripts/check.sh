@@ -116,7 +116,7 @@ suite aarch64 "aarch64-linux-gnu-g++ qemu-aarch64" workflow aarch64
 suite s390x "s390x-linux-gnu-g++ qemu-s390x" workflow s390x
 if $runs_i386; then
   suite i686 "i686-linux-gnu-g++" workflow i686
-  suite win32 "i686-w64-mingw32-g++-posix wine wineserver" workflow win32
+  suite win32 "i686-w64-mingw32-g++-posix wine wineserver Xvfb xdotool" workflow win32
 else
   not_here i686 "runs i386 code, which this $architecture machine does not"
   suite "win32 build" "i686-w64-mingw32-g++-posix" workflow win32-build

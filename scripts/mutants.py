@@ -638,7 +638,12 @@ MUTANTS = [
     M("scripts/release.sh", 'buildinfo="sightcalc_${version}.buildinfo"',
       'buildinfo="sightcalc_${version%.*}.buildinfo"', command="scripts/check_reproducible.sh"),
     # The entry.
-    M("src/main.cpp", "case Session_end::end_of_input: end_console_line(console); break;",
+    # The end of typed input at a Windows console ends as the quit item does.
+    M("src/windows/console.cpp", "bool typed_input_end_pauses() { return true; }",
+      "bool typed_input_end_pauses() { return false; }"),
+    M("src/console.cpp", "if (console.input_is_terminal && console.input_error == 0 && typed_input_end_pauses()) {",
+      "if (console.input_error == 0 && typed_input_end_pauses()) {"),
+    M("src/main.cpp", "case Session_end::end_of_input: end_console_input(console); break;",
       "case Session_end::end_of_input: pause_console(console); break;"),
     M("src/main.cpp", "return close_console(console);", "close_console(console);\n    return 0;"),
 ]

@@ -27,6 +27,7 @@ case $(host_architecture) in
   amd64)
     test_packages+=(
       wine wine32:i386      # the Windows suite: wine runs i386 code
+      xvfb xdotool          # and a console window of its, keys typed into it
       g++-aarch64-linux-gnu # the arm64 suite and packages, cross-built
       libc6:arm64           # what the arm64 package depends on
       g++-i686-linux-gnu    # the 32-bit x86 suite, run on the 64-bit kernel

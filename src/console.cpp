@@ -133,6 +133,14 @@ void pause_console(Console& console) {
     wait_for_key(console);
 }
 
+void end_console_input(Console& console) {
+    if (console.input_is_terminal && console.input_error == 0 && typed_input_end_pauses()) {
+        pause_console(console);
+    } else {
+        end_console_line(console);
+    }
+}
+
 // Whether the two streams meet is asked only after a failed read: the start
 // pays nothing for it.
 void end_console_line(Console& console) {

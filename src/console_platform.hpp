@@ -36,6 +36,10 @@ void report_failure_line(const Console& console, const char* line, std::size_t s
 bool error_joins_output();
 // The pause itself: writes its prompt and waits for one key at the terminal.
 void wait_for_key(Console& console);
+// Whether the end of typed input takes the closing pause, as the quit item
+// does: where a window closes with the program and the key that ends the
+// input is one a user presses by reflex.
+bool typed_input_end_pauses();
 
 // The shared console defines these.
 

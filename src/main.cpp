@@ -8,7 +8,7 @@ int run_menu() {
     Console& console = open_console();
     switch (run_session(console.input, console.output, console.encoding)) {
     case Session_end::quit: pause_console(console); break;
-    case Session_end::end_of_input: end_console_line(console); break;
+    case Session_end::end_of_input: end_console_input(console); break;
     case Session_end::output_failed: break;
     }
     return close_console(console);

@@ -349,5 +349,76 @@ class WindowsConsole(unittest.TestCase):
         self.run_at_console("C.UTF-8")
 
 
+def pauses_on(display):
+    """The command processors running "pause" for a program on `display`:
+    wine's processes are the children of none of the test's, but each has
+    the environment of the program that started it."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                words = cmdline.read().split(b"\0")
+            with open(f"/proc/{entry}/environ", "rb") as environ:
+                variables = environ.read().split(b"\0")
+        except OSError:
+            continue
+        if words[:3] == [b"cmd.exe", b"/c", b"pause"] and f"DISPLAY={display}".encode() in variables:
+            found.append(int(entry))
+    return found
+
+
+class InAConsoleWindow(unittest.TestCase):
+    """The Windows build in a console window, wineconsole's, on an X server of
+    its own (Xvfb), its keys sent as a user types them: wine's console on a
+    terminal does not pass Ctrl-Z on, and its window does."""
+
+    def setUp(self):
+        # The server says which display it took on a pipe of its own.
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"],
+                                       pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as said:
+            number = said.readline().strip()
+        self.addCleanup(self.server.wait)
+        self.addCleanup(self.server.terminate)
+        self.assertTrue(number.isdigit(), "Xvfb named no display")
+        self.display = f":{number}"
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=60,
+                              env=dict(os.environ, DISPLAY=self.display)).stdout.split()
+
+    def wait_until(self, condition, failure, timeout=60):
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                self.fail(failure)
+            time.sleep(0.05)
+
+    def test_the_end_of_typed_input_pauses_as_the_quit_item_does(self):
+        env = dict(environment("ko_KR.UTF-8"), DISPLAY=self.display)
+        window_program = subprocess.Popen(EMULATOR + ["wineconsole", PROGRAM], env=env,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(window_program.wait)
+        self.addCleanup(lambda: window_program.poll() is None and window_program.kill())
+        windows = []
+        self.wait_until(lambda: windows.extend(self.xdotool("search", "--onlyvisible", "--name",
+                                                            "sightcalc")) or windows,
+                        "no console window showed the program")
+        # Ctrl-Z and Enter at the selection prompt: the end of the typed
+        # input, which the menu loop reads at once, keys typed ahead or not.
+        self.xdotool("key", "--window", windows[0], "ctrl+z", "Return")
+        self.wait_until(lambda: window_program.poll() is not None or pauses_on(self.display),
+                        "the program neither paused nor ended")
+        self.assertIsNone(window_program.poll(),
+                          "the window closed at the end of the typed input, with no pause")
+        self.xdotool("key", "--window", windows[0], "space")
+        self.assertEqual(window_program.wait(timeout=60), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

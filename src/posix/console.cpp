@@ -280,6 +280,10 @@ void drop_input_until_quiet() {
 
 } // namespace
 
+// Ctrl-D at a terminal is the shell's own way to end a program's input, and
+// the terminal stays: the line is ended and the program ends at once.
+bool typed_input_end_pauses() { return false; }
+
 // Writes the prompt, then waits for one key press, without echo and without
 // waiting for Enter, and leaves the terminal as it found it however the wait
 // ends. Every key ends it, Ctrl-S and Ctrl-Q too, which the terminal would

@@ -127,6 +127,11 @@ void report_failure_line(const Console& console, const char* line, std::size_t s
     }
 }
 
+// Ctrl-Z and Enter end typed input at a console, and the window closes with
+// the program: Ctrl-Z is Undo to a Windows user, pressed by reflex, and the
+// results would go with the window.
+bool typed_input_end_pauses() { return true; }
+
 // Runs the command processor's pause, which writes its own prompt and waits
 // for a key. Keys typed before it (a second Enter behind the 3) are dropped
 // first, so that only a key pressed after the prompt ends it. The command
