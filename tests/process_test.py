@@ -1,7 +1,9 @@
 """The calculator as a process: exit statuses and standard error when its
 standard streams are missing, full or closed early."""
+import atexit
 import os
 import select
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -56,14 +58,34 @@ class FailedOutput(unittest.TestCase):
 SESSIONS = Path(__file__).resolve().parent / "sessions"
 
 
-def run_with_faults_env(faults):
-    """The environment that preloads the io_faults library with `faults`,
-    its settings without the SIGHTCALC_FAULT_ prefix."""
+def preloadable(library):
+    """`library`'s path as LD_PRELOAD takes it: the loader splits that list at
+    spaces and colons, and no quoting keeps a path whole, so a path with one
+    (a checkout in "~/내 작업") is handed on as a link, made once, in a folder
+    of the suite's own under /tmp."""
+    if not set(library) & set(" :\t"):
+        return library
+    if library not in _preload_links:
+        folder = tempfile.mkdtemp(prefix="sightcalc-preload-", dir="/tmp")
+        atexit.register(shutil.rmtree, folder, True)
+        _preload_links[library] = os.path.join(folder, "io_faults.so")
+        os.symlink(library, _preload_links[library])
+    return _preload_links[library]
+
+
+_preload_links = {}
+
+
+def run_with_faults_env(faults, library=None):
+    """The environment that preloads the io_faults library (or `library`, a
+    copy of it) with `faults`, its settings without the SIGHTCALC_FAULT_
+    prefix."""
     # The sanitizers' options go on as the test preset set them (without
     # leak detection where it cannot run), with the preload allowed.
     asan_options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
                                           "verify_asan_link_order=0"]))
-    env = dict(ENV, LD_PRELOAD=os.environ["SIGHTCALC_IO_FAULTS"], ASAN_OPTIONS=asan_options)
+    env = dict(ENV, LD_PRELOAD=preloadable(library or os.environ["SIGHTCALC_IO_FAULTS"]),
+               ASAN_OPTIONS=asan_options)
     env.update({f"SIGHTCALC_FAULT_{name}": str(value) for name, value in faults.items()})
     return env
 
@@ -95,6 +117,22 @@ class Faults(unittest.TestCase):
                                      stdout=full)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.decode("cp949"), failure_line("No space left on device"))
+
+
+class FaultsFromAnyFolder(unittest.TestCase):
+    def test_the_fault_library_loads_from_a_folder_named_as_people_name_theirs(self):
+        # A space and Hangul in the folder's name, as in "~/내 작업": the
+        # loader would split the path and preload nothing.
+        with tempfile.TemporaryDirectory() as scratch:
+            folder = Path(scratch) / "내 작업"
+            folder.mkdir()
+            copy = folder / "io faults.so"
+            shutil.copy(os.environ["SIGHTCALC_IO_FAULTS"], copy)
+            typed = line_of(BUSH_ITEM, 40) + QUIT_LINE
+            result = run(typed, env=run_with_faults_env({"READ_FAILS_AFTER": len(typed) - 2},
+                                                        library=str(copy)))
+        self.assertEqual((result.returncode, result.stderr.decode("cp949")),
+                         (1, failure_line("Input/output error", READ_FAILED)))
 
 
 @unittest.skipUnless(SANITIZED, "options of a sanitizer's build")
