@@ -47,7 +47,7 @@ status=0
 for session in distance_edge_cases byte_order_mark utf16_le random_requests; do
   for encoding in utf8 cp949; do
     python3 tests/support/run_session.py --encoding "$encoding" \
-      --emulator "$(root_prefix) chroot $root_dir" \
+      --emulator "$(root_prefix) chroot $(shell_quoted "$root_dir")" \
       "/opt/sightcalc/$top/bin/sightcalc" "tests/sessions/$session" || status=1
   done
 done

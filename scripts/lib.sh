@@ -57,6 +57,12 @@ as_root() {
 
 # Prints what goes before a command to run it as root: nothing for root, sudo
 # for anyone else.
+# shell_quoted WORD: WORD in single quotes, as a shell (and Python's
+# shlex.split) reads it back whole, whatever spaces or Hangul it holds.
+shell_quoted() {
+  printf "'%s'" "${1//\'/\'\\\'\'}"
+}
+
 root_prefix() {
   [[ $(id -u) -eq 0 ]] || echo sudo
 }

@@ -6,6 +6,7 @@ import ast
 import itertools
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -331,6 +332,19 @@ class FaultsWithACommand(unittest.TestCase):
             count = subprocess.run(["git", "-C", str(tree), "rev-list", "--count", "HEAD"],
                                    capture_output=True, text=True, check=True).stdout
             self.assertEqual(count.strip(), "1", "the fault's commit was not taken back")
+
+
+class ShellQuoted(unittest.TestCase):
+    def test_a_word_comes_back_whole_whatever_it_holds(self):
+        # As check_old_linux.sh hands its chroot on to the session runner,
+        # whose shlex.split must not split a root under "~/내 작업".
+        for word in ["/home/me/내 작업/build/roots/bullseye", "it's", "a  b\tc", "'", ""]:
+            with self.subTest(word=word):
+                quoted = subprocess.run(
+                    ["/bin/bash", "-c", 'source "$0"; shell_quoted "$1"',
+                     str(ROOT / "scripts/lib.sh"), word], capture_output=True, text=True,
+                    check=True).stdout
+                self.assertEqual(shlex.split(f"sudo chroot {quoted}"), ["sudo", "chroot", word])
 
 
 class FindWineserver(unittest.TestCase):

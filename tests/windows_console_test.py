@@ -25,7 +25,10 @@ from texts import (BUSH_FACTOR, BUSH_ITEM, BUSH_LABEL, BUSH_SIGHT_FLOOR, DISTANC
 
 PROGRAM = os.environ["SIGHTCALC"]
 CONSOLE_PROBE = os.environ["SIGHTCALC_CONSOLE_PROBE"]
-EMULATOR = shlex.split(os.environ["SIGHTCALC_EMULATOR"])
+# Without the emulator's own locale: each test gives wine the one whose
+# console it tries.
+EMULATOR = [word for word in shlex.split(os.environ["SIGHTCALC_EMULATOR"])
+            if not word.startswith(("LC_ALL=", "LC_CTYPE=", "LANG="))]
 
 
 def requests_filling(size):
