@@ -146,12 +146,10 @@ MUTANTS = [
       "sight_above(sight, bush_sight_floor + 1) * bush_factor"),
     # The quick digits' premise, checked on the value at hand: a whole number
     # of halves, in range, not zero (whose sign only the general digits keep).
-    M("src/result_format.hpp", "return static_cast<double>(halves) == twice && halves != 0;",
-      "return halves != 0;"),
-    M("src/result_format.hpp", "return static_cast<double>(halves) == twice && halves != 0;",
-      "return static_cast<double>(halves) == twice;"),
-    M("src/result_format.hpp", "if (!(twice > -0x1p53 && twice < 0x1p53)) {",
-      "if (!(twice > -0x1p54 && twice < 0x1p54)) {"),
+    M("src/result_format.hpp", "    return halves.count << shift == mantissa;", "    return true;"),
+    M("src/result_format.hpp", "    if (shift > 52) {", "    if (shift > 51) {"),
+    M("src/result_format.hpp", "const unsigned shift = 1074u - static_cast<unsigned>(bits >> 52 & 0x7FF);",
+      "const unsigned shift = 1073u - static_cast<unsigned>(bits >> 52 & 0x7FF);"),
     # The formatter.
     M("src/result_format.cpp", "biased - 1075};", "biased - 1074};"),
     M("src/result_format.cpp", "char* out = buffer + (bits >> 63);",
@@ -204,10 +202,10 @@ MUTANTS = [
       "chars[i][3] = static_cast<char>(count + 1);"),
     M("src/result_format.cpp", "    if (whole >= 1000) {", "    if (whole > 1000) {"),
     # The camouflage per bush from its halves.
-    M("src/result_format.cpp", "const std::uint64_t whole = magnitude >> 1;",
-      "const std::uint64_t whole = magnitude >> 2;"),
-    M("src/result_format.cpp", "(magnitude & 1) != 0 ? \".500000\" : \".000000\"",
-      "(magnitude & 1) == 0 ? \".500000\" : \".000000\""),
+    M("src/result_format.cpp", "(halves.negative ? 1 : 0), halves.count >> 1);",
+      "(halves.negative ? 1 : 0), halves.count >> 2);"),
+    M("src/result_format.cpp", "(halves.count & 1) != 0 ? \".500000\" : \".000000\"",
+      "(halves.count & 1) == 0 ? \".500000\" : \".000000\""),
     # The reader.
     M("src/read_number.hpp", "return c == ' ' || (c >= '\\t' && c <= '\\r');",
       "return c == ' ' || (c >= '\\t' && c < '\\r');"),
@@ -256,8 +254,8 @@ MUTANTS = [
     M("src/session.cpp", "if (!ask(sight_prompt, sight) || !ask(camouflage_prompt, camouflage)) {",
       "if (!ask(camouflage_prompt, sight) || !ask(sight_prompt, camouflage)) {",
       command="cmake --workflow --preset fuzz"),
-    M("src/session.cpp", "put_bytes(output, line, static_cast<std::size_t>(end - line));",
-      "put_bytes(output, line, static_cast<std::size_t>(end - line - 1));"),
+    M("src/session.cpp", "                put_bytes(output, line, static_cast<std::size_t>(end - line));",
+      "                put_bytes(output, line, static_cast<std::size_t>(end - line - 1));"),
     M("src/session.cpp", "put_bytes(output, text.data, text.size);",
       "put_bytes(output, text.data, text.size - 1);"),
     M("src/session.cpp", "        std::memcpy(at, text.data, short_piece_size);\n        return at + text.size;",
@@ -268,8 +266,11 @@ MUTANTS = [
       "const Text_bytes sight_prompt = text_bytes(Text::camouflage_prompt, encoding);"),
     # The bush's digits taken from its halves with no look at the value: the
     # same text while the formula gives halves, the wrong one once it does not.
-    M("src/session.cpp", "return format_result_halves_first(bush, at);",
-      "return format_halves(static_cast<std::int64_t>(bush * 2), at);", command=BUSH_TERM),
+    M("src/session.cpp", "            if (as_whole_halves(bush, halves)) [[likely]] {",
+      "            if (as_whole_halves(bush, halves) || true) [[likely]] {", command=BUSH_TERM),
+    M("src/session.cpp", "    char* const end = copy_text(digits + format_result(value, digits), line_end);",
+      "    char* const end = copy_text(digits + format_result(value, digits) - 1, line_end);",
+      command=BUSH_TERM),
     # The tests' own tools: the update command's report and renumbering, the
     # docs' examples, the cases chosen for a property, the exact reference's
     # other orders, the differential check's aim at ties.

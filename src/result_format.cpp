@@ -309,37 +309,20 @@ char* format_any(char* out, double value) {
 
 } // namespace
 
-std::size_t format_halves(std::int64_t halves, char* buffer) {
-    assert(halves > -(std::int64_t{1} << 53) && halves < std::int64_t{1} << 53);
+std::size_t format_halves(Halves halves, char* buffer) {
+    assert(halves.count < std::uint64_t{1} << 53);
     *buffer = '-';
-    char* out = buffer + (halves < 0 ? 1 : 0);
-    const std::uint64_t magnitude = halves < 0
-                                        ? std::uint64_t{0} - static_cast<std::uint64_t>(halves)
-                                        : static_cast<std::uint64_t>(halves);
-    const std::uint64_t whole = magnitude >> 1;
-    out = append_whole(out, whole);
-    std::memcpy(out, (magnitude & 1) != 0 ? ".500000" : ".000000", 8);
+    char* const out = append_whole(buffer + (halves.negative ? 1 : 0), halves.count >> 1);
+    std::memcpy(out, (halves.count & 1) != 0 ? ".500000" : ".000000", 8);
     return static_cast<std::size_t>(out + 7 - buffer);
 }
 
-namespace {
-
-// format_result, kept out of line: a caller flattened for speed (the menu
-// loop) then inlines format_halves and the premise alone, and the general
-// digits, which only a value the premise refuses takes, add no copy of
-// their own to it (about 2 instructions a request fewer in the bench).
-[[gnu::noinline, gnu::cold]] std::size_t format_result_out_of_line(double value, char* buffer) {
-    return format_result(value, buffer);
-}
-
-} // namespace
-
 std::size_t format_result_halves_first(double value, char* buffer) {
-    std::int64_t halves = 0;
-    if (as_whole_halves(value, halves)) [[likely]] {
+    Halves halves{};
+    if (as_whole_halves(value, halves)) {
         return format_halves(halves, buffer);
     }
-    return format_result_out_of_line(value, buffer);
+    return format_result(value, buffer);
 }
 
 std::size_t format_result(double value, char* buffer) {

@@ -60,6 +60,17 @@ constexpr std::size_t step_max = text_block_size + result_chars_max + text_block
 static_assert(result_overrun_max <= short_piece_size && short_piece_size <= text_block_size,
               "the line end's copy covers the formatter's overrun and fits its block");
 
+// Writes the result line of `label` with the general digits of `value`, then
+// `line_end`, as one piece: for a result whose quick digits the menu loop's
+// check declined, out of the loop.
+[[gnu::noinline, gnu::cold]] void put_general_result(Byte_sink& output, Text_bytes label,
+                                                     double value, Text_bytes line_end) {
+    char line[step_max];
+    char* const digits = copy_text(line, label);
+    char* const end = copy_text(digits + format_result(value, digits), line_end);
+    put_bytes(output, line, static_cast<std::size_t>(end - line));
+}
+
 // The menu loop for one encoding, whose texts' places and sizes are then
 // constants. The positions in both streams are kept here, in registers, and
 // stored back only around the slow halves, by with_positions_stored. While
@@ -199,11 +210,23 @@ template <Encoding encoding>
             if (!ask(sight_prompt, sight)) {
                 return stopped();
             }
-            // A bush's results are whole halves while its formula gives
-            // them: their digits come from integers, each result checked.
-            put_result(bush_label, [bush = camouflage_per_bush(sight)](char* at) {
-                return format_result_halves_first(bush, at);
-            });
+            // A whole number of halves, as a bush's results are while its
+            // formula gives them, takes its digits from integers; any other
+            // value, checked here as it comes, goes to the general digits,
+            // written as a slow half: with nothing of the loop's held across
+            // that call, the loop keeps its registers for the hot path (item
+            // 1's four writes among them). Both write what
+            // format_result_halves_first writes.
+            const double bush = camouflage_per_bush(sight);
+            Halves halves{};
+            if (as_whole_halves(bush, halves)) [[likely]] {
+                put_result(bush_label, [halves](char* at) { return format_halves(halves, at); });
+            } else {
+                with_positions_stored(writes, [&] {
+                    put_general_result(output, bush_label, bush, line_end);
+                    return true;
+                });
+            }
         } else if (choice == quit_item) {
             return leave(Session_end::quit);
         }

@@ -223,7 +223,10 @@ TEST(FormatResult, AgreesWithTheReferenceOnAndAroundTheEverydayPath) {
 
 std::string halves_formatted(std::int64_t halves) {
     char buffer[result_chars_max];
-    return std::string(buffer, format_halves(halves, buffer));
+    const Halves parts = {halves < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(halves)
+                                     : static_cast<std::uint64_t>(halves),
+                          halves < 0};
+    return std::string(buffer, format_halves(parts, buffer));
 }
 
 // Item 2's results, printed from twice their value, read as format_result
@@ -289,10 +292,11 @@ TEST(FormatResultHalvesFirst, TakesTheHalvesOnlyForAWholeNonzeroNumberOfThem) {
     };
     // clang-format on
     for (const Premise& row : rows) {
-        std::int64_t halves = 0;
+        Halves halves{};
         EXPECT_EQ(as_whole_halves(row.value, halves), row.taken) << std::hexfloat << row.value;
         if (row.taken) {
-            EXPECT_EQ(halves, row.halves) << std::hexfloat << row.value;
+            const std::int64_t count = static_cast<std::int64_t>(halves.count);
+            EXPECT_EQ(halves.negative ? -count : count, row.halves) << std::hexfloat << row.value;
         }
         EXPECT_EQ(halves_first(row.value), formatted(row.value)) << std::hexfloat << row.value;
     }
