@@ -5,8 +5,10 @@
 # UndefinedBehaviorSanitizer, a replay of the fuzz corpus, a build of the
 # benchmarks and a quick run of the bench's script (its timings are no test),
 # the arm64 suite and the s390x canary (big-endian) under qemu, the 32-bit x86
-# suite, the 32-bit Windows suite under wine, the tarball's program in a Debian 11 root, and two builds
-# of the release packages that must come out byte for byte the same.
+# suite, the 32-bit Windows suite under wine, the suites that once broke there
+# again in a folder whose name holds a space and Hangul, the tarball's program
+# in a Debian 11 root, and two builds of the release packages that must come
+# out byte for byte the same.
 #
 #   scripts/check.sh                 every suite; a skipped one fails the run
 #   scripts/check.sh --allow-skips   a suite whose tools are missing is only named
@@ -117,10 +119,13 @@ suite s390x "s390x-linux-gnu-g++ qemu-s390x" workflow s390x
 if $runs_i386; then
   suite i686 "i686-linux-gnu-g++" workflow i686
   suite win32 "i686-w64-mingw32-g++-posix wine wineserver Xvfb xdotool" workflow win32
+  suite "any folder" "cmake ninja g++ python3 dpkg-shlibdeps i686-w64-mingw32-g++-posix wine wineserver Xvfb xdotool" \
+    scripts/check_any_folder.sh
 else
   not_here i686 "runs i386 code, which this $architecture machine does not"
   suite "win32 build" "i686-w64-mingw32-g++-posix" workflow win32-build
   not_here "win32 tests" "wine runs i386 code, which this $architecture machine does not"
+  suite "any folder" "cmake ninja g++ python3 dpkg-shlibdeps" scripts/check_any_folder.sh
 fi
 suite "Debian 11" "root debootstrap dpkg-shlibdeps" scripts/check_old_linux.sh
 if [[ $architecture == amd64 ]]; then

@@ -345,6 +345,16 @@ MUTANTS = [
     M("src/posix/console.cpp", "constexpr std::time_t drain_limit_s = 3;", "constexpr std::time_t drain_limit_s = 2;"),
     M("tests/support/update_transcripts.py", "            elif typed_path.name in made_anew:",
       "            elif False:"),
+    # The tools that once broke in a folder whose path holds a space and
+    # Hangul, with no locale set: CPack's staging folder, wine's paths, and
+    # the emulator's words as the tests split them.
+    M("CMakePresets.json", '      "environment": {"LC_ALL": "C.UTF-8"}\n', '      "environment": {}\n',
+      command="scripts/check_any_folder.sh"),
+    M("CMakeLists.txt", "      WINEDLLOVERRIDES=mscoree,mshtml= LC_ALL=C.UTF-8)", "      WINEDLLOVERRIDES=mscoree,mshtml=)",
+      command="scripts/check_any_folder.sh"),
+    M("tests/CMakeLists.txt", """  string(APPEND emulator_command " '${word}'")""",
+      """  string(APPEND emulator_command " ${word}")""", command="scripts/check_any_folder.sh"),
+    M("tests/process_test.py", "    if not set(library) & set(\" :\\t\"):", "    if True:"),
     # The terminal suite's waits on the system calls the kernel shows, as a
     # process of the suite's own kind shows them.
     M("tests/terminal_test.py", '    "read": "os.read(0, 1)",', '    "read": "os.write(1, bytes(1 << 22))",'),

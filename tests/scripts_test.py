@@ -83,7 +83,7 @@ class CheckScriptRules(unittest.TestCase):
             scripts.mkdir(parents=True)
             for name in ("check.sh", "lib.sh"):
                 (scripts / name).write_text((ROOT / "scripts" / name).read_text())
-            for name in ("check_old_linux.sh", "check_reproducible.sh"):
+            for name in ("check_old_linux.sh", "check_reproducible.sh", "check_any_folder.sh"):
                 (scripts / name).write_text(STUB)
                 (scripts / name).chmod(0o755)
             bin_dir = scratch / "bin"
