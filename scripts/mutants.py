@@ -358,6 +358,8 @@ MUTANTS = [
     # The terminal suite's waits on the system calls the kernel shows, as a
     # process of the suite's own kind shows them.
     M("tests/terminal_test.py", '    "read": "os.read(0, 1)",', '    "read": "os.write(1, bytes(1 << 22))",'),
+    # The terminal suite's waits give up, each with what it waited for.
+    M("tests/terminal_test.py", "            self.assertLess(time.monotonic(), deadline, failure)\n", "            pass\n"),
     # The terminal given back only in the one-key mode the pause set: another
     # program's mode, set meanwhile, stays.
     M("src/posix/console.cpp", "        same_mode(now, pause_state.as_set)) {", "        true) {"),

@@ -81,6 +81,7 @@ class Terminal:
         env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
         env.update(locale)
         self.pid, self.fd = pty.fork()
+        STARTED.append(self.pid)
         if self.pid == 0:
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGQUIT dumps none
             # As a terminal starts its command: whatever the suite was run
@@ -249,6 +250,23 @@ def ignored_signals(pid):
     """The set of signals that `pid` ignores, as the kernel's mask."""
     with open(f"/proc/{pid}/status") as status:
         return int(re.search(r"^SigIgn:\s*([0-9a-f]+)$", status.read(), re.M).group(1), 16)
+
+
+# Every program that a Terminal started: one that a failed test left waiting
+# is ended with the suite, so that none outlives it.
+STARTED = []
+
+
+def tearDownModule():
+    for pid in STARTED:
+        # A child not yet waited for keeps its pid, so that no other process
+        # can have taken it; one already waited for is left alone.
+        try:
+            if os.waitpid(pid, os.WNOHANG) == (0, 0):
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
+        except ChildProcessError:
+            pass
 
 
 def at_the_pause(shell=None, encoding="utf-8", **locale):
@@ -785,13 +803,29 @@ class AtATerminal(unittest.TestCase):
         self.wait_for_state(term.pid, "T")
         termios.tcsetattr(term.fd, termios.TCSANOW, term.settings)
 
-    def wait_until(self, condition, failure, every=0.01):
+    def wait_until(self, condition, failure, every=0.01, within=10):
         """Looks at `condition` every `every` seconds until it holds; fails
-        with `failure` if it has not within 10 s."""
-        deadline = time.monotonic() + 10
+        with `failure` if it has not within `within` seconds."""
+        deadline = time.monotonic() + within
         while not condition():
             self.assertLess(time.monotonic(), deadline, failure)
             time.sleep(every)
+
+    def test_a_wait_whose_state_never_comes_gives_up_with_its_message(self):
+        # Every wait of this suite goes through wait_until: one that never
+        # gave up would hold a faulty program's run to ctest's limit, with no
+        # word of what it waited for. Its condition stops the test itself
+        # after a second, where no deadline did.
+        started = time.monotonic()
+
+        def never():
+            if time.monotonic() - started > 1:
+                raise RuntimeError("wait_until never gave up")
+            return False
+
+        with self.assertRaises(AssertionError) as raised:
+            self.wait_until(never, "the state never came", within=0.2)
+        self.assertIn("the state never came", str(raised.exception))
 
     def wait_for_state(self, pid, state):
         self.wait_until(lambda: process_state(pid)[0] == state,
