@@ -362,7 +362,7 @@ MUTANTS = [
     M("tests/terminal_test.py", "            self.assertLess(time.monotonic(), deadline, failure)\n", "            pass\n"),
     # The terminal given back only in the one-key mode the pause set: another
     # program's mode, set meanwhile, stays.
-    M("src/posix/console.cpp", "        same_mode(now, pause_state.as_set)) {", "        true) {"),
+    M("src/posix/console.cpp", "        same_mode(now, pause_state.as_set)) {", "        same_mode(now, now)) {"),
     # A signal ignored when the program started, once the pause is over.
     M("src/posix/console.cpp", "        sigaction(pause_signals[i].number, &pause_state.previous[i], nullptr);",
       "        std::signal(pause_signals[i].number, SIG_DFL);"),
