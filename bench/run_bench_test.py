@@ -42,6 +42,24 @@ class QuickBench(unittest.TestCase):
         self.assertFalse(tail.startswith("|"), "a row of the old table is left")
         self.assertNotIn("Fast paths: ", written)
 
+    def test_a_fast_path_is_named_as_declining_only_where_it_declines(self):
+        # From the model's formula: today's bush takes its halves for the
+        # bench's sights, and the bench writes no reason; a term that moves
+        # every result off the halves makes it write one, once.
+        import run_bench
+        import texts
+        self.assertEqual([line for line in run_bench.fast_paths_lines()
+                          if line.startswith("Fast path declines")], [],
+                         "choose a new case: today's bush formula declines for the bench's sights")
+        bush = texts.ITEMS[texts.BUSH_ITEM].formula
+        steps = bush.steps
+        self.addCleanup(bush.__init__, bush.function, bush.inputs, steps)
+        bush.__init__(bush.function, bush.inputs, steps + (("off", "+", steps[-1][0], 0.25),))
+        lines = run_bench.fast_paths_lines()
+        self.assertTrue(lines[0].startswith("Fast paths: none"), lines)
+        self.assertEqual(sum(line.startswith("Fast path declines for every value: ")
+                             for line in lines), 1, lines)
+
     def test_stale_inputs_are_made_anew(self):
         data = BUILD / "bench-data"
         data.mkdir(exist_ok=True)

@@ -358,6 +358,13 @@ MUTANTS = [
     # The terminal suite's waits on the system calls the kernel shows, as a
     # process of the suite's own kind shows them.
     M("tests/terminal_test.py", '    "read": "os.read(0, 1)",', '    "read": "os.write(1, bytes(1 << 22))",'),
+    # The scripts' words and the suites' tools, held to the tests' own lists.
+    M("scripts/bench.sh", 'take_options --readme 0 "$@"', 'take_options --readme 1 "$@"'),
+    M("scripts/check.sh", '  suite win32 "i686-w64-mingw32-g++-posix wine wineserver Xvfb xdotool" workflow win32',
+      '  suite win32 "i686-w64-mingw32-g++-posix wine wineserver Xvfb" workflow win32'),
+    # The bench names a fast path as declining only where the model finds it so.
+    M("tests/support/texts.py", "    if taken == 0:\n", "    if taken < 1001:\n",
+      command="cmake --workflow --preset bench"),
     # The terminal suite's waits give up, each with what it waited for.
     M("tests/terminal_test.py", "            self.assertLess(time.monotonic(), deadline, failure)\n", "            pass\n"),
     # The terminal given back only in the one-key mode the pause set: another

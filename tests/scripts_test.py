@@ -137,6 +137,39 @@ class CheckScriptRules(unittest.TestCase):
                             self.assertFalse(list(Path("/usr/lib").glob(
                                 "*/cmake/benchmark/benchmarkConfig.cmake")), line)
 
+    # What each suite needs on amd64, as the suite's own commands run it: the
+    # test's own list, so that a tool dropped from a row of check.sh, which a
+    # machine without it would then find missing inside the suite, fails here.
+    # Left out: what no stub can stand for, and what check.sh also finds in
+    # fixed places of this machine (the wine server, debootstrap).
+    NEEDS = {
+        "transcripts": ["python3"],
+        "fault anchors": ["python3"],
+        "check": ["cmake", "ninja", "g++", "python3"],
+        "sanitize": ["cmake", "ninja", "g++", "python3"],
+        "fuzz": ["cmake", "ninja", "clang++"],
+        "bench": ["cmake", "ninja", "g++", "python3", "valgrind"],
+        "aarch64": ["aarch64-linux-gnu-g++", "qemu-aarch64"],
+        "s390x": ["s390x-linux-gnu-g++", "qemu-s390x"],
+        "i686": ["i686-linux-gnu-g++"],
+        "win32": ["i686-w64-mingw32-g++-posix", "wine", "Xvfb", "xdotool"],
+        "any folder": ["cmake", "ninja", "g++", "python3", "dpkg-shlibdeps",
+                       "i686-w64-mingw32-g++-posix", "wine", "Xvfb", "xdotool"],
+        "Debian 11": ["dpkg-shlibdeps"],
+        "reproducible": ["git", "dpkg-shlibdeps", "lintian", "fakeroot",
+                         "i686-w64-mingw32-g++-posix", "aarch64-linux-gnu-g++"],
+    }
+
+    def test_each_suite_without_a_tool_it_needs_is_skipped_and_names_it(self):
+        for suite, tools in self.NEEDS.items():
+            for tool in tools:
+                with self.subTest(suite=suite, tool=tool):
+                    _, summary, _ = self.run_check("amd64", missing=[tool], allow_skips=True)
+                    skipped = [line for line in summary.splitlines()
+                               if line.startswith(f"  skipped      {suite}: missing ")]
+                    self.assertEqual(len(skipped), 1, summary)
+                    self.assertIn(tool, skipped[0].split(": missing ", 1)[1].split())
+
     def test_a_missing_tool_on_amd64_is_a_skip_never_not_here(self):
         status, summary, _ = self.run_check("amd64", missing=["i686-linux-gnu-g++", "wine"],
                                             allow_skips=True)
@@ -235,15 +268,22 @@ class EveryScriptsOptions(unittest.TestCase):
                 result, _ = self.run_script(name, "--help")
                 self.assertEqual(result.stdout, self.usage_of(name))
 
+    # How many words (not options) each script takes, as its usage says: the
+    # test's own, so that a script that takes one more than it should, and
+    # so starts its work on a stray word, fails here. mutants.py takes the
+    # numbers of mutants alone.
+    WORDS_TAKEN = {"bench.sh": 0, "check.sh": 0, "check_any_folder.sh": 0,
+                   "check_old_linux.sh": 0, "check_reproducible.sh": 0, "coverage.sh": 0,
+                   "fuzz.sh": 1, "release.sh": 1, "setup.sh": 0}
+
     def test_more_words_than_a_script_takes_are_refused_with_status_2(self):
+        self.assertEqual(sorted(self.WORDS_TAKEN), sorted(n for n in SCRIPTS if n.endswith(".sh")),
+                         "tests/scripts_test.py's WORDS_TAKEN names each script and no other")
         for name in SCRIPTS:
-            text = (ROOT / "scripts" / name).read_text()
-            taken = re.search(r'^take_options \S+ (\d+) "\$@"$', text, flags=re.M)
             if name.endswith(".py"):
                 words = ["word"]  # numbers of mutants alone
             else:
-                self.assertIsNotNone(taken, f"scripts/{name} reads no options through take_options")
-                words = ["word"] * (int(taken.group(1)) + 1)
+                words = ["word"] * (self.WORDS_TAKEN[name] + 1)
             with self.subTest(name, words=len(words)):
                 result, ran = self.run_script(name, *words)
                 self.assertEqual((result.returncode, result.stdout, ran), (2, "", ""))
