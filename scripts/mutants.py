@@ -358,6 +358,15 @@ MUTANTS = [
     # The terminal suite's waits on the system calls the kernel shows, as a
     # process of the suite's own kind shows them.
     M("tests/terminal_test.py", '    "read": "os.read(0, 1)",', '    "read": "os.write(1, bytes(1 << 22))",'),
+    # The update command's other paths: --check under a model that retires
+    # inputs, an input made from the model and gone, and the everyday
+    # camouflage that follows the divisor.
+    M("tests/support/update_transcripts.py", "                if not check:\n                    path.unlink(missing_ok=True)",
+      "                if True:\n                    path.unlink(missing_ok=True)"),
+    M("tests/support/update_transcripts.py", "if not path.exists() or path.read_bytes() != typed:",
+      "if path.exists() and path.read_bytes() != typed:"),
+    M("tests/support/update_transcripts.py", "CAMOUFLAGE_PROMPT: (0, int(CAMOUFLAGE_DIVISOR))}",
+      "CAMOUFLAGE_PROMPT: (0, 100)}"),
     # The scripts' words and the suites' tools, held to the tests' own lists.
     M("scripts/bench.sh", 'take_options --readme 0 "$@"', 'take_options --readme 1 "$@"'),
     M("scripts/check.sh", '  suite win32 "i686-w64-mingw32-g++-posix wine wineserver Xvfb xdotool" workflow win32',

@@ -246,6 +246,44 @@ class UpdateTranscripts(unittest.TestCase):
         run = self.update(status=1)
         self.assertIn("IMPOSSIBLE says item 1 gives no exact tie (no tie, it says), yet", run.stderr)
 
+    def test_check_under_a_model_that_retires_inputs_changes_no_file(self):
+        # --check names what the update would retire, and retires nothing.
+        sessions = self.tree / "tests/sessions"
+        self.set_distance_steps(
+            "(('distance', '-', 'sight', 'camouflage'),)",
+            {("tie", texts.DISTANCE_ITEM): "no tie: whole numbers",
+             ("digits", texts.DISTANCE_ITEM): "one digit: whole numbers"})
+        before = {path.name: path.read_bytes() for path in sessions.iterdir()}
+        run = self.update("--check", status=1)
+        self.assertIn("tests/sessions/distance_tie.in: retired by the tests' model", run.stdout)
+        self.assertEqual({path.name: path.read_bytes() for path in sessions.iterdir()}, before)
+
+    def test_each_input_made_from_the_model_is_written_anew_where_it_is_gone(self):
+        sessions = self.tree / "tests/sessions"
+        for name in sorted(update_transcripts.generated_inputs()):
+            path = sessions / name
+            if not path.exists():
+                continue  # retired by today's model
+            with self.subTest(name):
+                made = path.read_bytes()
+                path.unlink()
+                said = self.update().stdout
+                self.assertIn(f"{name}: written from the tests' module", said)
+                self.assertEqual(path.read_bytes(), made)
+
+    def test_the_random_sessions_everyday_camouflage_follows_the_divisor(self):
+        # Everyday camouflage runs from 0 to the divisor (percent, today): a
+        # divisor of 50 puts none of the everyday requests above 50.
+        self.set_constant("CAMOUFLAGE_DIVISOR", 50.0)
+        self.update()
+        lines = (self.tree / "tests/sessions/random_requests.in").read_bytes().split(b"\n")
+        requests = [list(map(int, line.split())) for line in lines if line.strip()]
+        everyday = [numbers for numbers in requests
+                    if len(numbers) == 3 and numbers[0] == texts.DISTANCE_ITEM
+                    and 0 <= numbers[1] <= 1000 and 0 <= numbers[2] <= 100]
+        self.assertTrue(everyday, "no everyday distance in the random session")
+        self.assertEqual([numbers for numbers in everyday if numbers[2] > 50], [])
+
     def test_the_random_session_is_written_from_the_model(self):
         random_session = self.tree / "tests/sessions/random_requests.in"
         made = random_session.read_bytes()
