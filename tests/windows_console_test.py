@@ -413,10 +413,21 @@ class InAConsoleWindow(unittest.TestCase):
                                                             "sightcalc")) or windows,
                         "no console window showed the program")
         # Ctrl-Z and Enter at the selection prompt: the end of the typed
-        # input, which the menu loop reads at once, keys typed ahead or not.
-        self.xdotool("key", "--window", windows[0], "ctrl+z", "Return")
-        self.wait_until(lambda: window_program.poll() is not None or pauses_on(self.display),
-                        "the program neither paused nor ended")
+        # input. A window that shows before its console takes keys drops
+        # them, so they go again every few seconds until the program pauses
+        # or ends; any that arrive before the pause are dropped by it, which
+        # empties the console's input first.
+        sent = [0.0]
+
+        def paused_or_ended():
+            if window_program.poll() is not None or pauses_on(self.display):
+                return True
+            if time.monotonic() - sent[0] > 3:
+                self.xdotool("key", "--window", windows[0], "ctrl+z", "Return")
+                sent[0] = time.monotonic()
+            return False
+
+        self.wait_until(paused_or_ended, "the program neither paused nor ended")
         self.assertIsNone(window_program.poll(),
                           "the window closed at the end of the typed input, with no pause")
         self.xdotool("key", "--window", windows[0], "space")
