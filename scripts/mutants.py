@@ -538,6 +538,10 @@ MUTANTS = [
     # A signal ignored when the program started.
     M("src/posix/console.cpp", "        if (pause_state.previous[i].sa_handler != SIG_IGN || taken.taken_if_ignored) {",
       "        if (true) {"),
+    # A stop ignored when the program started, where the kernel would carry
+    # one out: a job of a shell with job control.
+    M("src/posix/console.cpp", "{SIGTSTP, stop_with_terminal_restored, false}",
+      "{SIGTSTP, stop_with_terminal_restored, true}"),
     # A failed read: its reason, and its own text.
     M("src/console.cpp", "            console.input_error = errno; // a directory", "            // a directory"),
     M("src/console.cpp", "put_text(report, written ? Text::read_failed : Text::write_failed,",

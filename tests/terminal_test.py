@@ -739,6 +739,22 @@ class AtATerminal(unittest.TestCase):
                 self.assertEqual(termios.tcgetattr(term.fd), term.settings)
                 term.close()
 
+    def test_a_stop_ignored_when_the_program_started_stays_ignored_under_job_control(self):
+        # A session leader's group is orphaned, and the kernel drops every
+        # stop sent to it, taken or not: here the program is a job of a
+        # shell with job control, whose stop the kernel would carry out.
+        term = at_the_pause("set -m; trap '' TSTP; \"$0\"; echo STATUS:$?", LANG="C.UTF-8")
+        self.wait_for_one_key_mode(term)
+        program = term.program()
+        self.assertTrue(ignored_signals(program) & 1 << (signal.SIGTSTP - 1),
+                        "the pause took SIGTSTP, which was ignored when the program started")
+        os.kill(program, signal.SIGTSTP)  # an ignored signal is dropped as it is sent
+        term.type(b"x")
+        term.expect("STATUS:0")
+        self.assertEqual(termios.tcgetattr(term.fd)[3] & termios.ICANON,
+                         term.settings[3] & termios.ICANON)
+        term.close()
+
     def test_a_resume_ignored_when_the_program_started_still_takes_up_the_pause(self):
         # An ignored SIGCONT resumes the program all the same: the pause
         # takes it whatever it was, or fg would leave it in line mode.
