@@ -538,6 +538,10 @@ MUTANTS = [
     # A signal ignored when the program started.
     M("src/posix/console.cpp", "        if (pause_state.previous[i].sa_handler != SIG_IGN || taken.taken_if_ignored) {",
       "        if (true) {"),
+    # A resume after another program turned flow control on sets the one-key
+    # mode again, so that Ctrl-S still ends the pause.
+    M("src/posix/console.cpp", "           (mode.c_iflag & IXON) == (pause_state.one_key.c_iflag & IXON) &&",
+      "           true &&"),
     # A stop ignored when the program started, where the kernel would carry
     # one out: a job of a shell with job control.
     M("src/posix/console.cpp", "{SIGTSTP, stop_with_terminal_restored, false}",

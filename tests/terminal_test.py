@@ -607,6 +607,29 @@ class AtATerminal(unittest.TestCase):
                 self.assertEqual(termios.tcgetattr(term.fd), term.settings)
                 term.close()
 
+    def test_a_resume_after_another_program_turned_flow_control_on_still_takes_ctrl_s(self):
+        # Stopped, the program leaves the terminal to whoever takes it; one
+        # that turns flow control on, as a shell's stty ixon would, leaves
+        # Ctrl-S to the terminal. The resume sets the one-key mode whole
+        # again, so that Ctrl-S is a key like any other and ends the pause.
+        term = at_the_pause(LANG="C.UTF-8")
+        self.wait_for_one_key_mode(term)
+
+        def stop_turn_flow_control_on_and_resume():
+            os.kill(term.pid, signal.SIGSTOP)
+            self.wait_for_state(term.pid, "T")
+            other = termios.tcgetattr(term.fd)
+            other[0] |= termios.IXON
+            termios.tcsetattr(term.fd, termios.TCSANOW, other)
+            os.kill(term.pid, signal.SIGCONT)
+
+        self.until_taken(term.pid, stop_turn_flow_control_on_and_resume)
+        self.assertFalse(termios.tcgetattr(term.fd)[0] & termios.IXON,
+                         "the resume left flow control on")
+        term.type(b"\x13")  # Ctrl-S
+        self.assertEqual(term.exit_status(), 0)
+        term.close()
+
     def test_ctrl_z_when_the_program_is_its_terminals_own_command_keeps_the_pause(self):
         # As xterm -e, ssh -t or a launcher start it: the program leads its
         # terminal's session, its process group is orphaned, and the kernel
