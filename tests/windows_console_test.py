@@ -372,6 +372,10 @@ def pauses_on(display):
     return found
 
 
+# The title of the program's console window: its path as wine names it.
+PROGRAM_WINDOW = "sightcalc.exe"
+
+
 class InAConsoleWindow(unittest.TestCase):
     """The Windows build in a console window, wineconsole's, on an X server of
     its own (Xvfb), its keys sent as a user types them: wine's console on a
@@ -404,14 +408,22 @@ class InAConsoleWindow(unittest.TestCase):
 
     def test_the_end_of_typed_input_pauses_as_the_quit_item_does(self):
         env = dict(environment("ko_KR.UTF-8"), DISPLAY=self.display)
-        window_program = subprocess.Popen(EMULATOR + ["wineconsole", PROGRAM], env=env,
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # On a desktop of its own, whose window wine opens on this X server:
+        # the default one may already be held, by wine's processes started
+        # without a display, on the null driver, where no window shows.
+        desktop = f"/desktop=sightcalc-{self.display[1:]},800x600"
+        window_program = subprocess.Popen(EMULATOR + ["explorer", desktop, "wineconsole", PROGRAM],
+                                          env=env, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL)
         self.addCleanup(window_program.wait)
         self.addCleanup(lambda: window_program.poll() is None and window_program.kill())
         windows = []
         self.wait_until(lambda: windows.extend(self.xdotool("search", "--onlyvisible", "--name",
-                                                            "sightcalc")) or windows,
+                                                            re.escape(PROGRAM_WINDOW))) or windows,
                         "no console window showed the program")
+        # The keys go as a keyboard's do (XTEST), to the window under the
+        # pointer: wine takes no events sent to a window by name.
+        self.xdotool("mousemove", "--window", windows[0], "20", "20")
         # Ctrl-Z and Enter at the selection prompt: the end of the typed
         # input. A window that shows before its console takes keys drops
         # them, so they go again every few seconds until the program pauses
@@ -423,14 +435,14 @@ class InAConsoleWindow(unittest.TestCase):
             if window_program.poll() is not None or pauses_on(self.display):
                 return True
             if time.monotonic() - sent[0] > 3:
-                self.xdotool("key", "--window", windows[0], "ctrl+z", "Return")
+                self.xdotool("key", "ctrl+z", "Return")
                 sent[0] = time.monotonic()
             return False
 
         self.wait_until(paused_or_ended, "the program neither paused nor ended")
         self.assertIsNone(window_program.poll(),
                           "the window closed at the end of the typed input, with no pause")
-        self.xdotool("key", "--window", windows[0], "space")
+        self.xdotool("key", "space")
         self.assertEqual(window_program.wait(timeout=60), 0)
 
 
