@@ -40,10 +40,10 @@ void end_console_line(Console& console);
 
 // At the end of the input: where the platform's console ends typed input
 // with a key that a user may press by reflex and a window closes with the
-// program (Ctrl-Z and Enter at a Windows console, Undo elsewhere), the
-// closing pause, as after the quit item, so that the window stays until a
-// key; otherwise, and for input that is not typed or that could not be
-// read, end_console_line.
+// program (Ctrl-Z and Enter at a Windows console, where Ctrl-Z is Undo to
+// its users), the closing pause, as after the quit item, so that the window
+// stays until a key; otherwise, and for input that is not typed or that
+// could not be read, end_console_line.
 void end_console_input(Console& console);
 
 // Writes out the rest of the output and returns the exit status: 0, or 1 with

@@ -67,8 +67,8 @@ std::size_t format_halves(Halves halves, char* buffer);
 // Writes `value` as format_result writes it, and returns the number of chars
 // written: from format_halves where as_whole_halves holds, from format_result
 // for any other value, so that no formula can reach format_halves with a
-// value it would print otherwise. The menu loop writes a result of the camouflage per bush so.
-// Requires `buffer` to hold result_chars_max chars.
+// value it would print otherwise. The menu loop writes each camouflage per
+// bush as this does. Requires `buffer` to hold result_chars_max chars.
 //   175.0  -> "175.000000"  (halves)      -0.5  -> "-0.500000"  (halves)
 //   179.51 -> "179.510000"  (general)     -0.0  -> "-0.000000"  (general)
 std::size_t format_result_halves_first(double value, char* buffer);
