@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Room for any double: a sign, 309 integer digits, the point and six decimals.
 inline constexpr std::size_t result_chars_max = 1 + 309 + 1 + 6;
@@ -47,7 +48,7 @@ struct Halves {
 //   179.51 -> false               -0.0 -> false              0x1p52 -> false
 inline bool as_whole_halves(double value, Halves& halves) {
     std::uint64_t bits = 0;
-    __builtin_memcpy(&bits, &value, sizeof bits);
+    std::memcpy(&bits, &value, sizeof bits);
     const unsigned shift = 1074u - static_cast<unsigned>(bits >> 52 & 0x7FF);
     if (shift > 52) {
         return false;

@@ -76,7 +76,6 @@ BUSH_SIGHT_FLOOR = 50
 BUSH_FACTOR = 0.5
 
 
-
 # The items' formulas, each once, as its steps in the program's order: a step
 # is (name, operation, left, right), an operand an input's name, an earlier
 # step's name or a constant. The program rounds each step to binary64; every
