@@ -5,7 +5,8 @@
 # them: the native suite (the fault library that the loader preloads), the
 # release package of this machine (CPack's staging folder) and, where i386
 # code runs, the Windows suite (wine's paths, its emulator's words and its
-# console window). Prints each one's output where it fails.
+# console window), and where this machine can be root, the Debian 11 check
+# (debootstrap's target). Prints each one's output where it fails.
 #   scripts/check_any_folder.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,4 +36,18 @@ for preset in "${presets[@]}"; do
     status=1
   fi
 done
+# The Debian 11 root, where this machine can be root: debootstrap's target
+# under such a folder.
+if can_be_root; then
+  if (cd "$folder" && umask 077 && env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE \
+      scripts/check_old_linux.sh) >"$work/debian11.log" 2>&1; then
+    echo "passed in \"내 작업\": the Debian 11 check"
+  else
+    tail -n 60 "$work/debian11.log"
+    echo "FAILED in \"내 작업\": the Debian 11 check" >&2
+    status=1
+  fi
+else
+  echo "not run in \"내 작업\": the Debian 11 check, which needs root"
+fi
 exit "$status"

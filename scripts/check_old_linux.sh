@@ -25,12 +25,18 @@ fi
 # The root lies in the checkout's build folder: however the check ends,
 # whoever ran it can remove the root (rm -rf build), as everything else
 # there. Inside it only root runs anything, whoever owns the files.
-trap 'as_root chown -R "$(id -u):$(id -g)" "$root_dir" "$root_dir.partial" 2>/dev/null || true' EXIT
+# debootstrap takes no target whose path holds a space (a checkout in
+# "~/내 작업"): its own chroot into it fails. It is given a link to the
+# root's folder instead, from a folder of its own under /tmp.
+link_dir=$(mktemp -d /tmp/sightcalc-debootstrap.XXXXXX)
+trap 'as_root chown -R "$(id -u):$(id -g)" "$root_dir" "$root_dir.partial" 2>/dev/null || true
+rm -rf "$link_dir"' EXIT
 if [[ ! -x "$root_dir/bin/tar" ]]; then
   as_root rm -rf "$root_dir" "$root_dir.partial"
-  mkdir -p "$(dirname "$root_dir")"
+  mkdir -p "$root_dir.partial"
+  ln -s "$root_dir.partial" "$link_dir/root"
   as_root env PATH="$PATH:/usr/sbin:/sbin" debootstrap --variant=minbase bullseye \
-    "$root_dir.partial" "$mirror" >/dev/null
+    "$link_dir/root" "$mirror" >/dev/null
   as_root mv "$root_dir.partial" "$root_dir"
 fi
 echo "Debian 11 root: $(as_root chroot "$root_dir" ldd --version | head -n 1)"

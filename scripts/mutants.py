@@ -352,6 +352,8 @@ MUTANTS = [
       command="scripts/check_any_folder.sh"),
     M("CMakeLists.txt", "      WINEDLLOVERRIDES=mscoree,mshtml= LC_ALL=C.UTF-8)", "      WINEDLLOVERRIDES=mscoree,mshtml=)",
       command="scripts/check_any_folder.sh"),
+    M("scripts/check_old_linux.sh", '    "$link_dir/root" "$mirror" >/dev/null', '    "$root_dir.partial" "$mirror" >/dev/null',
+      command="scripts/check_any_folder.sh"),
     M("tests/CMakeLists.txt", """  string(APPEND emulator_command " '${word}'")""",
       """  string(APPEND emulator_command " ${word}")""", command="scripts/check_any_folder.sh"),
     M("tests/process_test.py", "    if not set(library) & set(\" :\\t\"):", "    if True:"),
